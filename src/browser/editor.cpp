@@ -1,0 +1,199 @@
+#include "browser/editor.hpp"
+
+#include <new>
+
+#include "browser/menu.hpp"
+#include "browser/view.hpp"
+#include "commands/commands.hpp"
+#include "console/console.hpp"
+#include "console/runtime_error.hpp"
+#include "screen/background.hpp"
+#include "screen/layout.hpp"
+#include "screen/screen_writer.hpp"
+#include "storage/structure_file.hpp"
+
+namespace areaedit {
+
+namespace {
+
+using KeyAction = void (*)(EditorState&);
+
+struct KeyBinding {
+  uint8_t key;
+  KeyAction action;
+};
+
+EntryTable& Table(EditorState& state) { return *state.table; }
+ChildList& List(EditorState& state) { return *state.list; }
+
+void ListCurrentDirectory(EditorState& state) {
+  ListChildren(state.CurrentDirectory, Table(state), List(state));
+}
+
+EntryIndex SelectedEntry(EditorState& state) { return List(state).Indexes[state.Selection]; }
+
+void RequestExit(EditorState& state) { state.ExitRequested = true; }
+
+void EnterSelected(EditorState& state) {
+  if (!HasSelection(state)) {
+    Beep();
+    return;
+  }
+  state.CurrentDirectory = SelectedEntry(state);
+  state.Selection = 1;
+}
+
+void Make(EditorState& state) { MakeEntry(Table(state), state.CurrentDirectory); }
+
+void Delete(EditorState& state) {
+  if (!HasSelection(state)) {
+    Beep();
+    return;
+  }
+  DeleteEntry(SelectedEntry(state), Table(state), List(state).Count, state.Selection, true);
+  ListCurrentDirectory(state);
+}
+
+void EditSelectedName(EditorState& state) {
+  if (!HasSelection(state)) {
+    Beep();
+    return;
+  }
+  EditName(SelectedEntry(state), Table(state), List(state).Count, state.Selection,
+           List(state).Indexes);
+  ListCurrentDirectory(state);
+}
+
+void ChangeSelectedListNumber(EditorState& state) {
+  if (!HasSelection(state)) {
+    Beep();
+    return;
+  }
+  EditListNumber(SelectedEntry(state), Table(state), List(state).Count, state.Selection,
+                 List(state).Indexes);
+  ListCurrentDirectory(state);
+}
+
+void SelectPrevious(EditorState& state) { --state.Selection; }
+void SelectNext(EditorState& state) { ++state.Selection; }
+void SelectFirst(EditorState& state) { state.Selection = 1; }
+void SelectLast(EditorState& state) { state.Selection = List(state).Count; }
+
+// Back to the parent, with the directory just left highlighted when it is listed. A
+// Parent outside the table (a loaded file can hold one) counts as the MainDirectory.
+void GoBack(EditorState& state) {
+  if (state.CurrentDirectory == MainDirectory) {
+    Beep();
+    return;
+  }
+  const EntryIndex left = state.CurrentDirectory;
+  const EntryIndex parent = Table(state)[left].Parent;
+  state.CurrentDirectory = IsSlot(parent) ? parent : MainDirectory;
+  ListCurrentDirectory(state);
+  for (int i = 1; i <= List(state).Count; ++i) {
+    if (List(state).Indexes[i] == left) state.Selection = static_cast<int16_t>(i);
+  }
+}
+
+constexpr KeyBinding kExtendedKeys[] = {
+    {scan::Up, SelectPrevious}, {scan::Down, SelectNext},    {scan::PgUp, SelectFirst},
+    {scan::PgDn, SelectLast},   {scan::Right, EnterSelected}, {scan::Left, GoBack},
+};
+
+void Dispatch(const KeyBinding* first, const KeyBinding* last, uint8_t key, EditorState& state) {
+  for (const KeyBinding* binding = first; binding != last; ++binding) {
+    if (binding->key == key) {
+      binding->action(state);
+      return;
+    }
+  }
+}
+
+void ExtendedKey(EditorState& state) {
+  const uint8_t scanCode = ReadKey();  // scan codes are not upper-cased
+  Dispatch(std::begin(kExtendedKeys), std::end(kExtendedKeys), scanCode, state);
+}
+
+constexpr KeyBinding kLoopKeys[] = {
+    {'X', RequestExit}, {0x1B, RequestExit}, {0x0D, EnterSelected},
+    {'M', Make},        {0x00, ExtendedKey}, {'D', Delete},
+    {'E', EditSelectedName}, {'C', ChangeSelectedListNumber},
+};
+
+uint8_t UpperCase(uint8_t key) { return (key >= 'a' && key <= 'z') ? key - 0x20 : key; }
+
+template <typename T>
+T* Reserve(ErrorSite where) {
+  T* block = new (std::nothrow) T();
+  if (block == nullptr) RuntimeErrorStop(203, where);
+  return block;
+}
+
+}  // namespace
+
+bool HasSelection(const EditorState& state) {
+  return state.Selection >= 1 && state.Selection <= state.list->Count;
+}
+
+void InitDisplayDefaults() {
+  Display.SelectMarkLeft = 0xAF;
+  Display.SelectMarkRight = 0xAE;
+  Display.NameColour = 15;
+  Display.MarkColour = 11;
+}
+
+void StartUp(EditorState& state) {
+  SetTextMode();
+  SetBackground(0);
+  ClearScreen();
+  state.table = Reserve<EntryTable>(site::ReserveEntryTable);
+  state.list = Reserve<ChildList>(site::ReserveCopies);
+  state.CurrentDirectory = MainDirectory;
+  state.ExitRequested = false;
+  LoadPalette();
+  DrawBackground();
+  LoadStructure(*state.table);
+  InitDisplayDefaults();
+  state.Selection = 1;
+}
+
+void DrawTurn(EditorState& state) {
+  MoveCursor(68, 23);
+  // The wrap uses the Count of the last listing made, before this turn lists again.
+  if (state.Selection > List(state).Count) state.Selection = 1;
+  if (state.Selection < 1) state.Selection = List(state).Count;
+  ListCurrentDirectory(state);
+  DrawView(state.CurrentDirectory, Table(state), List(state), state.Selection);
+  const bool selectedIsDirectory =
+      HasSelection(state) && List(state).Copies[state.Selection].IsDirectory != 0;
+  DrawMenu(List(state).Count, state.CurrentDirectory, selectedIsDirectory);
+  PutText(0x0A, 51, 22, "Your Selection:      ");
+}
+
+void RunTurn(EditorState& state) {
+  DrawTurn(state);
+  const uint8_t key = UpperCase(ReadKey());
+  Dispatch(std::begin(kLoopKeys), std::end(kLoopKeys), key, state);
+}
+
+void RunSelectionLoop(EditorState& state) {
+  while (!state.ExitRequested) RunTurn(state);
+}
+
+void ShutDown(EditorState& state) {
+  SaveStructure(*state.table);
+  delete state.table;
+  delete state.list;
+  state.table = nullptr;
+  state.list = nullptr;
+  SetTextMode();
+}
+
+void RunEditor() {
+  EditorState state;
+  StartUp(state);
+  RunSelectionLoop(state);
+  ShutDown(state);
+}
+
+}  // namespace areaedit

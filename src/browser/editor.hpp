@@ -1,0 +1,37 @@
+#pragma once
+// The whole life of the program: start-up, the selection loop, shutdown.
+
+#include <cstdint>
+
+#include "model/entry_table.hpp"
+
+namespace areaedit {
+
+struct EditorState {
+  EntryTable* table = nullptr;  // reserved at start-up, released at shutdown
+  ChildList* list = nullptr;
+  EntryIndex CurrentDirectory = MainDirectory;
+  int16_t Selection = 1;
+  bool ExitRequested = false;
+};
+
+// Start-up, the loop until X or Esc, shutdown. Returns for the program entry to end
+// the process with exit code 0.
+void RunEditor();
+
+// The three phases, for callers (tests, benchmarks) that bring their own table.
+void StartUp(EditorState& state);
+void RunSelectionLoop(EditorState& state);
+void ShutDown(EditorState& state);
+
+// One turn of the loop: DrawTurn, then read one key and act on it.
+void RunTurn(EditorState& state);
+// The first steps of a turn: wrap the Selection, list, draw both panels and the prompt.
+void DrawTurn(EditorState& state);
+
+void InitDisplayDefaults();
+
+// 1 <= Selection <= Count: there is a selected entry.
+bool HasSelection(const EditorState& state);
+
+}  // namespace areaedit

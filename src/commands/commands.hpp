@@ -1,0 +1,29 @@
+#pragma once
+// The four commands that change the tree. Each draws its own prompts, reads keys or
+// lines, changes the EntryTable in place and returns; the selection loop then lists
+// the directory again and redraws both panels.
+
+#include <cstdint>
+
+#include "model/entry_table.hpp"
+
+namespace areaedit {
+
+using ListPositions = OneBased<EntryIndex, kChildListSize>;
+
+// M: a new directory or list under currentDirectory.
+void MakeEntry(EntryTable& table, EntryIndex currentDirectory);
+// Reads a list number at the cursor until one of at most 4 characters is typed.
+void AskListNumber(int16_t& listNumber);
+// D: entry and its whole branch, after a yes/no question when confirm is set. count and
+// selection only place the question on the selected line.
+void DeleteEntry(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
+                 bool confirm);
+// E: the entry's Name, edited in place on the selected line.
+void EditName(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
+              ListPositions indexes);
+// C: the entry's ListNumber, edited as text on the selected line.
+void EditListNumber(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
+                    ListPositions indexes);
+
+}  // namespace areaedit

@@ -1,0 +1,51 @@
+#pragma once
+// Ending the program: the normal end, the run-time error stop and Ctrl-Break all
+// restore the terminal first and then print, so the user reads the message on the
+// normal screen.
+
+#include <cstdint>
+#include <string_view>
+
+namespace areaedit {
+
+// Where a failed test sits, shown as "SSSS:OOOO" in the run-time error message. Each
+// failing test site of the program has its own value, and every value is listed here
+// so that a message a user reports points at one place.
+struct ErrorSite {
+  uint16_t Segment;
+  uint16_t Offset;
+};
+
+namespace site {
+// Start-up memory reservation (error 203).
+inline constexpr ErrorSite ReserveEntryTable{0x0001, 0x0010};
+inline constexpr ErrorSite ReserveCopies{0x0001, 0x0020};
+// Console: showing a frame, reading a key or a line.
+inline constexpr ErrorSite ConsoleWrite{0x0002, 0x0010};
+inline constexpr ErrorSite ConsoleReadLine{0x0002, 0x0020};
+// Loading the structure file.
+inline constexpr ErrorSite LoadOpen{0x0003, 0x0010};
+inline constexpr ErrorSite LoadReadCount{0x0003, 0x0020};
+inline constexpr ErrorSite LoadReadRecord{0x0003, 0x0030};
+inline constexpr ErrorSite LoadClose{0x0003, 0x0040};
+// Saving the structure file.
+inline constexpr ErrorSite SaveCreate{0x0004, 0x0010};
+inline constexpr ErrorSite SaveWriteCount{0x0004, 0x0020};
+inline constexpr ErrorSite SaveWriteRecord{0x0004, 0x0030};
+inline constexpr ErrorSite SaveFlush{0x0004, 0x0040};
+inline constexpr ErrorSite SaveClose{0x0004, 0x0050};
+inline constexpr ErrorSite SaveReplace{0x0004, 0x0060};
+inline constexpr ErrorSite SaveBackup{0x0004, 0x0070};
+}  // namespace site
+
+// "Runtime error NNN at SSSS:OOOO." and a carriage return and line feed.
+std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[40]);
+
+// Shows the last frame, restores the terminal, prints the message and exits with number.
+[[noreturn]] void RuntimeErrorStop(int number, ErrorSite where);
+// The same, with "^C" and a line break and exit code 255.
+[[noreturn]] void BreakStop();
+// Restores the terminal, prints farewell (may be empty) and exits with exitCode.
+[[noreturn]] void EndProgram(int exitCode, std::string_view farewell);
+
+}  // namespace areaedit

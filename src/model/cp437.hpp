@@ -1,0 +1,30 @@
+#pragma once
+// Code page 437, the character set of names and of the screen, against Unicode.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace areaedit {
+
+// The glyph that byte c shows as on the PC screen: 0x01-0x1F and 0x7F as their
+// pictures (so no byte is a terminal control), 0x00 as U+0000 for the caller to treat
+// as a blank.
+char32_t Cp437ToUnicode(uint8_t c);
+
+// The byte whose glyph is u, or -1 when code page 437 has none. U+0000 to U+007E map to
+// themselves, so control characters come back as control bytes.
+int Cp437FromUnicode(char32_t u);
+
+// Appends u to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t u);
+
+// A byte text as UTF-8, every byte by its glyph (a NUL as U+2400 when nulAsSymbol,
+// else as a blank), for showing names outside the editor.
+std::string Cp437ToUtf8(std::string_view bytes, bool nulAsSymbol = false);
+
+// Decodes one UTF-8 sequence at the front of text; returns its length (0 when text is
+// empty) and the code point, or U+FFFD and 1 for a malformed byte.
+int DecodeUtf8(std::string_view text, char32_t& u);
+
+}  // namespace areaedit

@@ -1,0 +1,59 @@
+#include "model/entry_table.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace areaedit {
+
+namespace {
+
+uint8_t FoldCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
+
+}  // namespace
+
+int CompareNameKeys(const NameText& a, const NameText& b) {
+  const int shorter = std::min(a.Length(), b.Length());
+  for (int i = 0; i < shorter; ++i) {
+    const uint8_t ka = FoldCase(a.At(i));
+    const uint8_t kb = FoldCase(b.At(i));
+    if (ka != kb) return ka < kb ? -1 : 1;
+  }
+  if (a.Length() == b.Length()) return 0;
+  return a.Length() < b.Length() ? -1 : 1;
+}
+
+int ChildCount(EntryIndex directory, const EntryTable& table) {
+  int count = 0;
+  for (int i = 1; i <= kSlotCount; ++i) {
+    if (table[i].Parent == directory && table[i].InUse != 0) ++count;
+  }
+  return count;
+}
+
+void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list) {
+  // All children are gathered and sorted, so that a directory holding more than 20
+  // (a loaded file can) lists the first 20 in name order. The exchange sort is part of
+  // the behaviour: the order it leaves equal keys in is what the operator sees, so a
+  // stable or library sort would not do.
+  std::array<EntryIndex, kSlotCount> found;
+  int count = 0;
+  for (int i = 1; i <= kSlotCount; ++i) {
+    if (table[i].Parent == directory && table[i].InUse != 0) {
+      found[count++] = static_cast<EntryIndex>(i);
+    }
+  }
+  for (int j = 0; j + 1 < count; ++j) {
+    for (int k = j + 1; k < count; ++k) {
+      if (CompareNameKeys(table[found[j]].Name, table[found[k]].Name) > 0) {
+        std::swap(found[j], found[k]);
+      }
+    }
+  }
+  list.Count = static_cast<int16_t>(std::min(count, kChildListSize));
+  for (int p = 1; p <= list.Count; ++p) {
+    list.Indexes[p] = found[p - 1];
+    list.Copies[p] = table[found[p - 1]];
+  }
+}
+
+}  // namespace areaedit

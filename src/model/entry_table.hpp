@@ -1,0 +1,67 @@
+#pragma once
+// The directory structure in memory: 1000 slots linked by Parent indexes, and the
+// listing of one directory's children in name order.
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "model/fixed_text.hpp"
+
+namespace areaedit {
+
+// 1 to 1000 address slots; 0 is the MainDirectory, which has no slot.
+using EntryIndex = int16_t;
+inline constexpr EntryIndex MainDirectory = 0;
+inline constexpr int kSlotCount = 1000;
+inline constexpr int kNameLength = 25;
+inline constexpr int kChildListSize = 20;
+
+using NameText = FixedText<kNameLength>;
+
+struct Entry {
+  NameText Name;
+  EntryIndex Parent = 0;
+  int16_t ListNumber = 0;
+  uint8_t InUse = 0;        // writers store 0 or 1; readers take any other value as set
+  uint8_t IsDirectory = 0;  // 1 directory, 0 list
+};
+
+// True when index addresses a slot of the table (1 to 1000). Parent values loaded from a
+// file may lie outside; check before indexing with one.
+constexpr bool IsSlot(int index) { return index >= 1 && index <= kSlotCount; }
+
+// A fixed array addressed from position 1, as the table and the ChildList are.
+template <typename T, int Size>
+struct OneBased {
+  std::array<T, Size> items{};
+  T& operator[](int position) {
+    assert(position >= 1 && position <= Size);
+    return items[position - 1];
+  }
+  const T& operator[](int position) const {
+    assert(position >= 1 && position <= Size);
+    return items[position - 1];
+  }
+};
+
+using EntryTable = OneBased<Entry, kSlotCount>;
+
+struct ChildList {
+  int16_t Count = 0;  // 0 to 20; positions above Count keep what an earlier listing left
+  OneBased<EntryIndex, kChildListSize> Indexes;
+  OneBased<Entry, kChildListSize> Copies;
+};
+
+// Fills list with the in-use children of directory (0, a directory or a list), sorted
+// by name without regard to the case of a to z. Of more than 20 children the first 20 in
+// that order are listed; ChildCount tells how many there are in all.
+void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list);
+
+// The number of in-use slots whose Parent is directory, not limited to 20.
+int ChildCount(EntryIndex directory, const EntryTable& table);
+
+// -1, 0 or 1 as the case-folded key of a sorts before, equal to or after that of b.
+int CompareNameKeys(const NameText& a, const NameText& b);
+
+}  // namespace areaedit

@@ -1,0 +1,15 @@
+#pragma once
+// The fixed picture behind everything the editor shows, and its colour tints.
+
+#include <cstdint>
+
+namespace areaedit {
+
+// Copies the background picture into all 2000 cells; cursor and colours stay.
+void DrawBackground();
+// Retints the text colours: 13 colour register writes in a fixed order.
+void LoadPalette();
+// Writes index to port 0x3C8, then red, green and blue to port 0x3C9 (low 8 bits each).
+void SetPaletteEntry(uint16_t index, uint16_t red, uint16_t green, uint16_t blue);
+
+}  // namespace areaedit

@@ -1,0 +1,7 @@
+#include "screen/layout.hpp"
+
+namespace areaedit {
+
+DisplaySettings Display;
+
+}  // namespace areaedit

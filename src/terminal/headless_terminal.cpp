@@ -1,0 +1,31 @@
+#include "terminal/headless_terminal.hpp"
+
+namespace areaedit {
+
+HeadlessTerminal::HeadlessTerminal(std::vector<Key> script) : script_(std::move(script)) {}
+
+void HeadlessTerminal::Show(const Frame& frame) {
+  ++frames;
+  shownCells = frame.cells;
+  shownColumn = frame.cursorColumn;
+  shownRow = frame.cursorRow;
+}
+
+Key HeadlessTerminal::ReadKey() {
+  if (next_ >= script_.size()) {
+    throw KeyScriptExhausted("the program asked for key " + std::to_string(next_ + 1) +
+                             " but the script has only " + std::to_string(script_.size()));
+  }
+  return script_[next_++];
+}
+
+void HeadlessTerminal::Exit(int exitCode, std::string_view text) {
+  farewell = text;
+  throw ProgramEnded{exitCode, std::string(text)};
+}
+
+void HeadlessTerminal::Type(const std::vector<Key>& keys) {
+  script_.insert(script_.end(), keys.begin(), keys.end());
+}
+
+}  // namespace areaedit

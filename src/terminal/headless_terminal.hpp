@@ -1,0 +1,53 @@
+#pragma once
+// A terminal with no screen and a scripted keyboard, for tests and benchmarks. It
+// records what the console showed and how the program ended instead of ending it.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/terminal.hpp"
+
+namespace areaedit {
+
+// Thrown by HeadlessTerminal::Exit in place of ending the process.
+struct ProgramEnded {
+  int exitCode;
+  std::string farewell;
+};
+
+// Thrown when the program asks for a key after the script's last one: a test that
+// runs out of keys fails at once instead of waiting for input that never comes.
+struct KeyScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessTerminal final : public Terminal {
+ public:
+  explicit HeadlessTerminal(std::vector<Key> script = {});
+
+  void Show(const Frame& frame) override;
+  Key ReadKey() override;
+  void Bell() override { ++bells; }
+  void Restore() override { ++restores; }
+  [[noreturn]] void Exit(int exitCode, std::string_view farewell) override;
+
+  // Appends keys to the script.
+  void Type(const std::vector<Key>& keys);
+  size_t KeysLeft() const { return script_.size() - next_; }
+
+  int bells = 0;
+  int restores = 0;
+  int frames = 0;
+  ScreenBuffer shownCells{};
+  int shownColumn = 0;
+  int shownRow = 0;
+  std::string farewell;  // what Exit would have printed on standard output
+
+ private:
+  std::vector<Key> script_;
+  size_t next_ = 0;
+};
+
+}  // namespace areaedit

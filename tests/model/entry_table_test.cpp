@@ -1,0 +1,95 @@
+#include "model/entry_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace areaedit {
+namespace {
+
+void Put(EntryTable& table, int slot, const std::string& name, EntryIndex parent,
+         uint8_t inUse = 1) {
+  table[slot].Name.Assign(name);
+  table[slot].Parent = parent;
+  table[slot].InUse = inUse;
+}
+
+std::vector<int> Slots(const ChildList& list) {
+  std::vector<int> slots;
+  for (int p = 1; p <= list.Count; ++p) slots.push_back(list.Indexes[p]);
+  return slots;
+}
+
+TEST(ListChildren, EqualKeysEndInTheOrderTheExchangeSortLeaves) {
+  EntryTable table{};
+  Put(table, 1, "b", 0);
+  Put(table, 2, "B", 0);
+  Put(table, 3, "a", 0);
+  ChildList list;
+  ListChildren(0, table, list);
+  EXPECT_EQ(Slots(list), (std::vector<int>{3, 2, 1}));
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(list.Copies[p].Name, table[list.Indexes[p]].Name);
+}
+
+TEST(ListChildren, ListsOnlyInUseChildrenOfTheDirectory) {
+  EntryTable table{};
+  Put(table, 4, "Games", 0);
+  Put(table, 5, "Old", 0, 0);     // free, but still naming the directory
+  Put(table, 6, "Inner", 4);
+  Put(table, 7, "Odd flag", 0, 7);  // any value other than 0 counts as in use
+  Put(table, 8, "Under a list", 9);
+  Put(table, 9, "A list", 0);
+  ChildList list;
+  ListChildren(0, table, list);
+  EXPECT_EQ(Slots(list), (std::vector<int>{9, 4, 7}));
+  ListChildren(4, table, list);
+  EXPECT_EQ(Slots(list), (std::vector<int>{6}));
+  ListChildren(9, table, list);
+  EXPECT_EQ(Slots(list), (std::vector<int>{8}));
+}
+
+TEST(ListChildren, EmptyListingKeepsEarlierPositions) {
+  EntryTable table{};
+  Put(table, 1, "x", 0);
+  ChildList list;
+  ListChildren(0, table, list);
+  ListChildren(1, table, list);
+  EXPECT_EQ(list.Count, 0);
+  EXPECT_EQ(list.Indexes[1], 1);
+  EXPECT_EQ(list.Copies[1].Name.View(), "x");
+}
+
+TEST(ListChildren, MoreThanTwentyListsTheFirstTwentyByName) {
+  EntryTable table{};
+  for (int i = 1; i <= 30; ++i) {
+    // Slot 1 gets the last name, slot 30 the first.
+    Put(table, i, std::string("n") + static_cast<char>('a' + (30 - i) / 10) +
+                      static_cast<char>('0' + (30 - i) % 10), 0);
+  }
+  ChildList list;
+  ListChildren(0, table, list);
+  ASSERT_EQ(list.Count, 20);
+  EXPECT_EQ(list.Indexes[1], 30);
+  EXPECT_EQ(list.Indexes[20], 11);
+  EXPECT_EQ(ChildCount(0, table), 30);
+}
+
+TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"games", "GAMES", 0},      {"Game", "Games", -1},  {"Zebra", "_notes", -1},
+      {"zebra", "_notes", -1},    {"\x82", "z", 1},       {"\x82", "\x90", -1},
+      {"\x90", "\x82", 1},        {"", "a", -1},          {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareNameKeys(NameText(c.a), NameText(c.b)), c.order) << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace areaedit
