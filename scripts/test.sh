@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the dev preset (debug, warnings as errors,
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, then runs each
+# libFuzzer target for a bounded time under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,3 +9,17 @@ scripts/install-deps.sh
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 ctest --preset dev -j "$(nproc)"
+
+fuzz_seconds=${AREAEDIT_FUZZ_SECONDS:-20}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+for fuzzer in build/fuzz/fuzz/*_fuzz; do
+  [[ -x $fuzzer ]] || continue
+  name=$(basename "$fuzzer")
+  corpus=build/fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=()
+  [[ -d fuzz/seeds/$name ]] && seeds=("fuzz/seeds/$name")
+  echo "Fuzzing $name for ${fuzz_seconds}s"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+done
