@@ -164,9 +164,12 @@ void DrawTurn(EditorState& state) {
   if (state.Selection < 1) state.Selection = List(state).Count;
   ListCurrentDirectory(state);
   DrawView(state.CurrentDirectory, Table(state), List(state), state.Selection);
-  const bool selectedIsDirectory =
-      HasSelection(state) && List(state).Copies[state.Selection].IsDirectory != 0;
-  DrawMenu(List(state).Count, state.CurrentDirectory, selectedIsDirectory);
+  SelectedKind selected = SelectedKind::None;
+  if (HasSelection(state)) {
+    selected = List(state).Copies[state.Selection].IsDirectory != 0 ? SelectedKind::Directory
+                                                                     : SelectedKind::List;
+  }
+  DrawMenu(List(state).Count, state.CurrentDirectory, selected);
   PutText(0x0A, 51, 22, "Your Selection:      ");
 }
 

@@ -226,7 +226,14 @@ void Beep() {
   ToneOff();
 }
 
+namespace {
+PortOutWatcher portOutWatcher = nullptr;
+}  // namespace
+
+void WatchPortOut(PortOutWatcher watcher) { portOutWatcher = watcher; }
+
 void PortOut(uint16_t port, uint8_t value) {
+  if (portOutWatcher != nullptr) portOutWatcher(port, value);
   if (port == kDacWriteIndexPort) {
     state.dacIndex = value;
     state.dacComponent = 0;

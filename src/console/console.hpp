@@ -50,6 +50,10 @@ void Beep();
 inline constexpr uint16_t kDacWriteIndexPort = 0x3C8;
 inline constexpr uint16_t kDacDataPort = 0x3C9;
 void PortOut(uint16_t port, uint8_t value);
+// For tests: a watcher, when set, sees every PortOut call in order, before the port
+// acts on it. nullptr stops watching.
+using PortOutWatcher = void (*)(uint16_t port, uint8_t value);
+void WatchPortOut(PortOutWatcher watcher);
 const ColourRegisters& ColourRegisterValues();
 // The register a text colour (0 to 15) shows through: 0-5 and 7 the same, 6 20, 8-15 56-63.
 int RegisterOfTextColour(int colour);

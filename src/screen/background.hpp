@@ -1,9 +1,16 @@
 #pragma once
 // The fixed picture behind everything the editor shows, and its colour tints.
 
+#include <array>
 #include <cstdint>
 
 namespace areaedit {
+
+inline constexpr int kPictureBytes = 4000;
+
+// 25 rows of 80 cells from the top left, each cell its character (code page 437) and
+// then its attribute: the layout of ScreenCells.
+extern const std::array<uint8_t, kPictureBytes> BackgroundPicture;
 
 // Copies the background picture into all 2000 cells; cursor and colours stay.
 void DrawBackground();
