@@ -23,16 +23,24 @@ struct KeyBinding {
   KeyAction action;
 };
 
-EntryTable& Table(EditorState& state) { return *state.table; }
-ChildList& List(EditorState& state) { return *state.list; }
+EntryTable& Table(EditorState& state) {
+  return *state.table;
+}
+ChildList& List(EditorState& state) {
+  return *state.list;
+}
 
 void ListCurrentDirectory(EditorState& state) {
   ListChildren(state.CurrentDirectory, Table(state), List(state));
 }
 
-EntryIndex SelectedEntry(EditorState& state) { return List(state).Indexes[state.Selection]; }
+EntryIndex SelectedEntry(EditorState& state) {
+  return List(state).Indexes[state.Selection];
+}
 
-void RequestExit(EditorState& state) { state.ExitRequested = true; }
+void RequestExit(EditorState& state) {
+  state.ExitRequested = true;
+}
 
 void EnterSelected(EditorState& state) {
   if (!HasSelection(state)) {
@@ -43,7 +51,9 @@ void EnterSelected(EditorState& state) {
   state.Selection = 1;
 }
 
-void Make(EditorState& state) { MakeEntry(Table(state), state.CurrentDirectory); }
+void Make(EditorState& state) {
+  MakeEntry(Table(state), state.CurrentDirectory);
+}
 
 void Delete(EditorState& state) {
   if (!HasSelection(state)) {
@@ -74,10 +84,18 @@ void ChangeSelectedListNumber(EditorState& state) {
   ListCurrentDirectory(state);
 }
 
-void SelectPrevious(EditorState& state) { --state.Selection; }
-void SelectNext(EditorState& state) { ++state.Selection; }
-void SelectFirst(EditorState& state) { state.Selection = 1; }
-void SelectLast(EditorState& state) { state.Selection = List(state).Count; }
+void SelectPrevious(EditorState& state) {
+  --state.Selection;
+}
+void SelectNext(EditorState& state) {
+  ++state.Selection;
+}
+void SelectFirst(EditorState& state) {
+  state.Selection = 1;
+}
+void SelectLast(EditorState& state) {
+  state.Selection = List(state).Count;
+}
 
 // Back to the parent, with the directory just left highlighted when it is listed. A
 // Parent outside the table (a loaded file can hold one) counts as the MainDirectory.
@@ -96,7 +114,7 @@ void GoBack(EditorState& state) {
 }
 
 constexpr KeyBinding kExtendedKeys[] = {
-    {scan::Up, SelectPrevious}, {scan::Down, SelectNext},    {scan::PgUp, SelectFirst},
+    {scan::Up, SelectPrevious}, {scan::Down, SelectNext},     {scan::PgUp, SelectFirst},
     {scan::PgDn, SelectLast},   {scan::Right, EnterSelected}, {scan::Left, GoBack},
 };
 
@@ -115,12 +133,11 @@ void ExtendedKey(EditorState& state) {
 }
 
 constexpr KeyBinding kLoopKeys[] = {
-    {'X', RequestExit}, {0x1B, RequestExit}, {0x0D, EnterSelected},
-    {'M', Make},        {0x00, ExtendedKey}, {'D', Delete},
+    {'X', RequestExit},      {0x1B, RequestExit},
+    {0x0D, EnterSelected},   {'M', Make},
+    {0x00, ExtendedKey},     {'D', Delete},
     {'E', EditSelectedName}, {'C', ChangeSelectedListNumber},
 };
-
-uint8_t UpperCase(uint8_t key) { return (key >= 'a' && key <= 'z') ? key - 0x20 : key; }
 
 template <typename T>
 T* Reserve(ErrorSite where) {
@@ -167,7 +184,7 @@ void DrawTurn(EditorState& state) {
   SelectedKind selected = SelectedKind::None;
   if (HasSelection(state)) {
     selected = List(state).Copies[state.Selection].IsDirectory != 0 ? SelectedKind::Directory
-                                                                     : SelectedKind::List;
+                                                                    : SelectedKind::List;
   }
   DrawMenu(List(state).Count, state.CurrentDirectory, selected);
   PutText(0x0A, 51, 22, "Your Selection:      ");
@@ -175,7 +192,7 @@ void DrawTurn(EditorState& state) {
 
 void RunTurn(EditorState& state) {
   DrawTurn(state);
-  const uint8_t key = UpperCase(ReadKey());
+  const uint8_t key = UpperCaseKey(ReadKey());
   Dispatch(std::begin(kLoopKeys), std::end(kLoopKeys), key, state);
 }
 

@@ -88,15 +88,7 @@ void DrawEmptyHint(EntryIndex directory, const EntryTable& table) {
 // " (Dir/3 entries)" or " (list #7)" from x; a directory counts all its children, not
 // only the 20 a listing would show.
 void DrawSize(const EntryTable& table, EntryIndex index, bool isDirectory, int16_t x, int16_t row) {
-  Text size;
-  if (isDirectory) {
-    size.Assign("Dir/");
-    size.Append(NumberText(static_cast<int16_t>(ChildCount(index, table))));
-    size.Append(" entries");
-  } else {
-    size.Assign("list #");
-    size.Append(NumberText(table[index].ListNumber));
-  }
+  const Text size = SizeText(index, table, isDirectory);
   PutText(0x06, x, row, " (");
   PutText(0x0C, static_cast<int16_t>(x + 2), row, size.View());
   PutText(0x06, static_cast<int16_t>(x + 2 + size.Length()), row, ")");

@@ -9,12 +9,6 @@ namespace areaedit {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-
-uint8_t UpperCase(uint8_t key) {
-  return (key >= 'a' && key <= 'z') ? key - 0x20 : key;
-}
-
 // The label on the selected line and the yes/no prompt in the selection box; true on Y.
 // Keys other than Y, N, Q and Esc are ignored without a sound.
 bool ConfirmDelete(int16_t count, int16_t selection) {
@@ -23,9 +17,9 @@ bool ConfirmDelete(int16_t count, int16_t selection) {
   PutText(0x0F, 51, 22, "[Y]es/[N]o:        ");
   MoveCursor(64, 23);
   for (;;) {
-    const uint8_t key = UpperCase(ReadKey());
+    const uint8_t key = UpperCaseKey(ReadKey());
     if (key == 'Y') return true;
-    if (key == 'N' || key == 'Q' || key == kEsc) return false;
+    if (key == 'N' || key == 'Q' || key == keys::kEsc) return false;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "commands/commands.hpp"
+#include "commands/inline_editor.hpp"
 #include "console/console.hpp"
 #include "model/number_text.hpp"
 #include "screen/layout.hpp"
@@ -10,9 +11,6 @@
 namespace areaedit {
 
 namespace {
-
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 
 // Cells of the editing line besides the name and the number text: the two markers,
 // " (", "list #", the blank after the number and ") ", from x 3 to the last column.
@@ -29,30 +27,6 @@ std::string_view VisibleNumber(const Text& number, int nameLength) {
   return all.size() <= static_cast<size_t>(room) ? all : all.substr(all.size() - room);
 }
 
-// The selected line with its number between the markers: the name in 7 whatever the
-// entry's kind and no blank before the right marker, unlike the name editor. Drawn over
-// the previous drawing without clearing the row.
-void DrawNumberLine(const NameText& name, std::string_view number, int row) {
-  MoveCursor(kLineStartX + 1, row);
-  SetBackground(5);
-  SetForeground(Display.MarkColour);
-  WriteChar(Display.SelectMarkLeft);
-  SetForeground(7);
-  WriteText(name.View());
-  SetForeground(Display.MarkColour);
-  WriteChar(Display.SelectMarkRight);
-  SetBackground(0);
-  SetForeground(6);
-  WriteText(" (");
-  SetForeground(12);
-  WriteText("list #");
-  WriteText(number);
-  WriteChar(' ');
-  SetForeground(6);
-  WriteText(") ");
-  MoveCursor(name.Length() + static_cast<int>(number.size()) + 14, row);
-}
-
 }  // namespace
 
 void EditListNumber(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
@@ -65,16 +39,16 @@ void EditListNumber(EntryIndex entry, EntryTable& table, int16_t count, int16_t 
   const NameText& name = table[indexes[selection]].Name;
   Text number(NumberText(table[entry].ListNumber).View());
   const int row = LineY(count, selection) + 1;
-  for (;;) {
-    DrawNumberLine(name, VisibleNumber(number, name.Length()), row);
-    const uint8_t key = ReadKey();
-    if (key == kEnter) break;
-    if (key == kBackspace) {
-      number.RemoveLast();
-    } else if (key >= 32 && key <= 126) {
-      number.Append(static_cast<char>(key));  // dropped at 255 characters
-    }
-  }
+  do {
+    // The name in 7 whatever the entry's kind, and no blank before the right marker;
+    // the cursor stands on the blank after the number text.
+    const std::string_view shown = VisibleNumber(number, name.Length());
+    Text size("list #");
+    size.Append(shown);
+    size.Append(' ');
+    DrawEditingLine(row, name.View(), 7, "", size.View());
+    MoveCursor(name.Length() + static_cast<int>(shown.size()) + 14, row);
+  } while (!ApplyEditingKey(number, ReadKey()));
   // A text that is not a number stores 0; nothing tells the operator.
   table[entry].ListNumber = ParseNumber(number.View()).Value;
 }

@@ -37,17 +37,13 @@ void DrawExplanation() {
             "inside it.  A list would", "display a list of files", "that a user can download."});
 }
 
-uint8_t UpperCase(uint8_t key) {
-  return (key >= 'a' && key <= 'z') ? key - 0x20 : key;
-}
-
 // Asks until D, L or Q. A rejected key is echoed after the prompt; an extended key
 // reaches here as its 0 and then its scan code, each judged as a key of its own.
 uint8_t AskKind() {
   for (;;) {
     PutLines(kPromptAttribute, 13, {"Is this going to be a", "[L]ist or [D]irectory? "});
     MoveCursor(74, 15);
-    const uint8_t key = UpperCase(ReadKey());
+    const uint8_t key = UpperCaseKey(ReadKey());
     if (key == 'D' || key == 'L' || key == 'Q') return key;
     WriteChar(key);
     WriteLine();

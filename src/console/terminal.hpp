@@ -45,6 +45,13 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// Character keys the program acts on.
+namespace keys {
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEsc = 27;
+}  // namespace keys
+
 // Scan codes of the extended keys the program and its tests name.
 namespace scan {
 inline constexpr uint8_t F1 = 0x3B;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/number_text.hpp"
+
 namespace areaedit {
 
 namespace {
 
-uint8_t FoldCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
+uint8_t FoldCase(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c;
+}
 
 }  // namespace
 
@@ -20,6 +24,19 @@ int CompareNameKeys(const NameText& a, const NameText& b) {
   }
   if (a.Length() == b.Length()) return 0;
   return a.Length() < b.Length() ? -1 : 1;
+}
+
+Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory) {
+  Text size;
+  if (isDirectory) {
+    size.Assign("Dir/");
+    size.Append(NumberText(static_cast<int16_t>(ChildCount(entry, table))));
+    size.Append(" entries");
+  } else {
+    size.Assign("list #");
+    size.Append(NumberText(table[entry].ListNumber));
+  }
+  return size;
 }
 
 int ChildCount(EntryIndex directory, const EntryTable& table) {

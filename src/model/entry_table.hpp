@@ -29,7 +29,9 @@ struct Entry {
 
 // True when index addresses a slot of the table (1 to 1000). Parent values loaded from a
 // file may lie outside; check before indexing with one.
-constexpr bool IsSlot(int index) { return index >= 1 && index <= kSlotCount; }
+constexpr bool IsSlot(int index) {
+  return index >= 1 && index <= kSlotCount;
+}
 
 // A fixed array addressed from position 1, as the table and the ChildList are.
 template <typename T, int Size>
@@ -60,6 +62,10 @@ void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list
 
 // The number of in-use slots whose Parent is directory, not limited to 20.
 int ChildCount(EntryIndex directory, const EntryTable& table);
+
+// What the view shows after an entry's name: "Dir/" + its children in use + " entries"
+// for a directory, "list #" + its ListNumber for a list.
+Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory);
 
 // -1, 0 or 1 as the case-folded key of a sorts before, equal to or after that of b.
 int CompareNameKeys(const NameText& a, const NameText& b);
