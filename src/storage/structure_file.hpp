@@ -7,12 +7,20 @@ namespace areaedit {
 
 inline constexpr const char* kStructureFileName = "vaskfile.dat";
 
+// The exit code when the file holds more records than the table has slots. It is no
+// run-time error number, so a script can tell this refusal from a failed operation.
+inline constexpr int kTooManyRecordsExitCode = 1;
+
 // Marks every slot free, then fills slots 1 to N from the file, with its progress
-// line on console row 23. Any failure is a run-time error stop.
+// line on console row 23. Any failure is a run-time error stop; a count above 1000
+// ends the program with a message naming the file and the count, and exit code
+// kTooManyRecordsExitCode, before anything could be saved over the file.
 void LoadStructure(EntryTable& table);
 
 // Writes slots 1 to N (the highest slot in use) back, with its progress line on
-// console row 23. Any failure is a run-time error stop.
+// console row 23. The old file stays whole until the new one is complete on disk and
+// is kept as "vaskfile.bak". Any failure is a run-time error stop that leaves the old
+// file as it was.
 void SaveStructure(const EntryTable& table);
 
 }  // namespace areaedit

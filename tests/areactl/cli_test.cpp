@@ -1,0 +1,201 @@
+// Whole runs of the built areactl in a fresh folder: exit codes, output, and the files
+// it leaves behind.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fixtures.hpp"
+#include "storage/storage_support.hpp"
+
+namespace areaedit::testing {
+namespace {
+
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string AsText(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// arguments is pasted into a shell command line: the tests pass plain words only.
+ToolRun Areactl(const std::string& arguments) {
+  const std::string command =
+      std::string(AREACTL_PATH) + " " + arguments + " >run.out 2>run.err </dev/null";
+  const int status = std::system(command.c_str());
+  ToolRun run;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = AsText(ReadFile("run.out"));
+  run.err = AsText(ReadFile("run.err"));
+  std::filesystem::remove("run.out");
+  std::filesystem::remove("run.err");
+  return run;
+}
+
+class AreactlRun : public InTemporaryFolder {};
+
+TEST_F(AreactlRun, ExitCodes) {
+  WriteFile("clean.dat", File({Directory("d", 0), List("l", 1, 3)}));
+  WriteFile("noticed.dat", File({List("x", 0), List("X", 0)}));
+  WriteFile("broken.dat", File({List("x", 0), List("y", 5)}));
+  WriteFile("short.dat", File(3, {List("x", 0)}));
+  WriteFile("many.dat", File(1001, {}));
+  std::filesystem::create_directory("folder.dat");
+  const struct {
+    const char* arguments;
+    int code;
+  } cases[] = {
+      {"check clean.dat", 0},
+      {"check noticed.dat", 0},
+      {"check broken.dat", 1},
+      {"check short.dat", 1},
+      {"check --json broken.dat", 1},
+      {"check missing.dat", 2},
+      {"check folder.dat", 2},
+      {"check", 2},  // no vaskfile.dat here
+      {"tree clean.dat", 0},
+      {"tree broken.dat", 0},
+      {"tree short.dat", 2},
+      {"tree many.dat", 2},
+      {"export short.dat", 2},
+      {"export missing.dat", 2},
+      {"import missing.json new.dat", 2},
+      {"init no/such/folder/x.dat", 2},
+      {"init clean.dat", 1},
+      {"", 64},
+      {"frobnicate", 64},
+      {"check --colour", 64},
+      {"import", 64},
+      {"--help", 0},
+      {"check --help", 0},
+      {"import --help", 0},
+      {"--version", 0},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Areactl(c.arguments);
+    EXPECT_EQ(run.code, c.code) << c.arguments << "\n" << run.out << run.err;
+  }
+}
+
+TEST_F(AreactlRun, HelpAndVersion) {
+  EXPECT_EQ(Areactl("--version").out, "areactl 1.0.0\n");
+  const ToolRun help = Areactl("--help");
+  for (const char* command : {"check", "tree", "export", "import", "init"}) {
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  }
+  EXPECT_NE(Areactl("import --help").out.find("--force"), std::string::npos);
+}
+
+TEST_F(AreactlRun, CheckPrintsOneLinePerFindingAndJsonOnRequest) {
+  WriteFile("vaskfile.dat", File({List("x", 0), List("y", 5)}));
+  const ToolRun text = Areactl("check");
+  EXPECT_EQ(text.out,
+            "vaskfile.dat: slot 2: the Parent 5 is a free slot\n"
+            "vaskfile.dat: 2 records read, 1 problem, 0 notices\n");
+  const ToolRun json = Areactl("check --json");
+  const auto parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed["problems"], 1);
+  EXPECT_EQ(parsed["findings"][0]["kind"], "parent-free");
+  EXPECT_EQ(parsed["findings"][0]["slot"], 2);
+  const ToolRun missing = Areactl("check gone.dat");
+  EXPECT_EQ(missing.err, "areactl: gone.dat: the file does not exist (error 2)\n");
+}
+
+TEST_F(AreactlRun, ExportThenImportGivesTheIdenticalFile) {
+  const Bytes original = File({
+      Directory("Games", 0),
+      Record('N', 'Y', "left", 3, 9),
+      List("\x01\x1b odd\xdb", 1, -7),
+      List(std::string_view("a\0b", 3), 0, 300),
+      FreeSlot(),
+  });
+  WriteFile("vaskfile.dat", original);
+  const ToolRun exported = Areactl("export");
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  WriteFile("area.json", Chars(exported.out));
+  const ToolRun imported = Areactl("import area.json copy.dat");
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "copy.dat: 5 records written\n");
+  EXPECT_EQ(ReadFile("copy.dat"), original);
+  EXPECT_EQ(Areactl("export copy.dat").out, exported.out);
+}
+
+TEST_F(AreactlRun, ImportRefusesToReplaceWithoutForce) {
+  const Bytes old = File({List("old", 0)});
+  WriteFile("vaskfile.dat", old);
+  WriteFile("area.json", Chars(R"({"entries": [{"name": "new", "listNumber": 4}]})"));
+  const ToolRun refused = Areactl("import area.json");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("already exists; add --force"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadFile("vaskfile.dat"), old);
+  EXPECT_FALSE(Exists("vaskfile.bak"));
+
+  const ToolRun forced = Areactl("import --force area.json");
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_EQ(ReadFile("vaskfile.dat"), File({List("new", 0, 4)}));
+  EXPECT_EQ(ReadFile("vaskfile.bak"), old);
+}
+
+TEST_F(AreactlRun, ImportRefusesBadInputAndWritesNothing) {
+  const struct {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {R"({"entries": [{"name": "this name is far too long for a slot"}]})",
+       "areactl: bad.json: entries[0]: the name is 36 bytes in code page 437, more than 25\n"
+       "areactl: out.dat was not written\n"},
+      {R"({"entries": [)", nullptr},  // not JSON: the parser's own message
+  };
+  for (const auto& c : cases) {
+    WriteFile("bad.json", Chars(c.json));
+    const ToolRun run = Areactl("import bad.json out.dat");
+    EXPECT_EQ(run.code, 1) << c.json;
+    if (c.message != nullptr) {
+      EXPECT_EQ(run.err, c.message);
+    } else {
+      EXPECT_NE(run.err.find("not valid JSON"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(Exists("out.dat"));
+  }
+}
+
+TEST_F(AreactlRun, InitWritesAnEmptyStructureAndNeverReplaces) {
+  const ToolRun made = Areactl("init");
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(ReadFile("vaskfile.dat"), (Bytes{0, 0}));
+  WriteFile("vaskfile.dat", File({List("keep", 0)}));
+  const ToolRun again = Areactl("init");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, "areactl: vaskfile.dat already exists; init never replaces a file\n");
+  EXPECT_EQ(ReadFile("vaskfile.dat"), File({List("keep", 0)}));
+  std::filesystem::create_symlink("nowhere.dat", "dangling.dat");
+  EXPECT_EQ(Areactl("init dangling.dat").code, 1);
+  EXPECT_FALSE(Exists("nowhere.dat"));
+}
+
+TEST_F(AreactlRun, TreeAndExportOfTheShippedExample) {
+  std::filesystem::copy_file(std::string(EXAMPLES_DIR) + "/vaskfile.dat", "vaskfile.dat");
+  EXPECT_EQ(Areactl("check").code, 0);
+  const ToolRun tree = Areactl("tree");
+  EXPECT_EQ(tree.code, 0);
+  EXPECT_NE(tree.out.find("    Communications  [slot 10, directory, 2 entries]\n"
+                          "      Mailers  [slot 12, list 31]\n"),
+            std::string::npos)
+      << tree.out;
+  // The example is built from the hand-written tree beside it.
+  const ToolRun rebuilt =
+      Areactl(std::string("import ") + EXAMPLES_DIR + "/vaskfile.json rebuilt.dat");
+  EXPECT_EQ(rebuilt.code, 0) << rebuilt.err;
+  EXPECT_EQ(ReadFile("rebuilt.dat"), ReadFile("vaskfile.dat"));
+}
+
+}  // namespace
+}  // namespace areaedit::testing

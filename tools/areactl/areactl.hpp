@@ -1,0 +1,98 @@
+#pragma once
+// areactl: the structure file from the command line. It reads and writes the file
+// through the editor's own storage code, so both always agree on every byte.
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/entry_table.hpp"
+#include "storage/structure_format.hpp"
+
+namespace areaedit::areactl {
+
+// Exit codes shared by the subcommands.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;     // check found problems; input or target refused
+inline constexpr int kExitUnreadable = 2;  // a file cannot be read or written
+inline constexpr int kExitUsage = 64;      // the command line itself is wrong
+
+// Where each in-use entry's chain of Parent links leads.
+enum class Reach : uint8_t {
+  Free,           // the slot is not in use (or not read)
+  Main,           // the chain ends at the MainDirectory
+  ParentOutside,  // its own Parent is outside 0 to 1000
+  ParentFree,     // its own Parent is a free slot
+  ParentSelf,     // its own Parent is itself
+  OnLoop,         // it lies on a loop of Parent links
+  Cut,            // the chain passes an entry of one of the four kinds above
+};
+
+struct TreeShape {
+  std::array<Reach, kSlotCount + 1> reach{};       // by slot; [0] unused
+  std::array<EntryIndex, kSlotCount + 1> cutAt{};  // for Cut: the first broken ancestor
+  std::array<int, kSlotCount + 1> children{};      // in-use children by slot; [0] main
+};
+
+// Slots above count are taken as free, whatever table holds there.
+TreeShape ShapeOf(const EntryTable& table, int count);
+
+// The in-use children of directory in the editor's name order, all of them (the
+// editor shows the first 20 of this order).
+std::vector<EntryIndex> ChildrenInNameOrder(EntryIndex directory, const EntryTable& table,
+                                            int count);
+
+// --- check -------------------------------------------------------------------------
+
+enum class Severity { Problem, Notice };
+
+struct Finding {
+  Severity severity = Severity::Problem;
+  std::string kind;  // a stable identifier, e.g. "parent-free"
+  int slot = -1;     // -1 for the file as a whole, 0 for the MainDirectory
+  std::string message;
+};
+
+struct CheckReport {
+  std::string file;
+  uint64_t length = 0;
+  StructureLayout layout;
+  int recordsRead = 0;
+  std::vector<Finding> findings;
+  int problems = 0;
+  int notices = 0;
+};
+
+// bytes: the start of the file (at least its first 31002 bytes, when it has them);
+// length: the whole file's length.
+CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length);
+std::string CheckText(const CheckReport& report);
+nlohmann::ordered_json CheckJson(const CheckReport& report);
+
+// --- tree, export, import ----------------------------------------------------------
+
+// The indented outline of the tree below the MainDirectory, then the entries that
+// cannot be reached from it. Names in UTF-8, control bytes as their screen glyphs.
+std::string TreeText(const EntryTable& table, int count);
+
+// Slots 1 to count as JSON, free slots and leftover fields included, one entry a line.
+std::string ExportJson(const EntryTable& table, int count);
+
+struct ImportResult {
+  std::vector<std::string> errors;  // empty when the table may be written
+  EntryTable table{};
+  int count = 0;  // the highest slot the JSON gives
+};
+
+// Validates and numbers a JSON structure: the flat form export writes, or a tree of
+// "children" without slot numbers. source names the input in messages.
+ImportResult ImportJson(const nlohmann::json& document, const std::string& source);
+
+// The whole program: parses arguments, runs one subcommand, returns the exit code.
+int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace areaedit::areactl

@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "areactl.hpp"
+#include "model/cp437.hpp"
+
+namespace areaedit::areactl {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kMostErrorsShown = 50;
+
+// Names as UTF-8 with every byte kept: control bytes become the glyphs they show as,
+// which map back to the same bytes, and a NUL stays U+0000 ("\u0000" in JSON).
+std::string NameToUtf8(const NameText& name) {
+  std::string out;
+  for (int k = 0; k < name.Length(); ++k) {
+    const uint8_t c = name.At(k);
+    AppendUtf8(out, c == 0 ? U'\0' : Cp437ToUnicode(c));
+  }
+  return out;
+}
+
+std::string Hex(char32_t u) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(u));
+  return buffer;
+}
+
+// One entry object of the input and where it sits.
+struct Item {
+  const json* value;
+  std::string where;         // "entries[2].children[0]"
+  std::optional<int> under;  // the slot of the entry whose "children" hold it
+};
+
+class Importer {
+ public:
+  Importer(const std::string& source, ImportResult& result) : source_(source), result_(result) {}
+
+  void Run(const json& document);
+
+ private:
+  void Error(const std::string& where, const std::string& message) {
+    if (result_.errors.size() < kMostErrorsShown) {
+      result_.errors.push_back(source_ + ": " + where + ": " + message);
+    } else {
+      ++suppressed_;
+    }
+  }
+  std::optional<int> SlotOf(const Item& item);
+  void Read(const Item& item, std::vector<Item>& pending);
+  std::optional<int16_t> Word(const Item& item, const char* key, int16_t fallback);
+  bool ReadName(const Item& item, Entry& entry);
+  void CheckParents();
+  std::string Label(int slot) const {
+    return where_[slot] + " (slot " + std::to_string(slot) + ")";
+  }
+
+  const std::string& source_;
+  ImportResult& result_;
+  std::array<bool, kSlotCount + 1> given_{};
+  std::array<std::string, kSlotCount + 1> where_{};
+  int lastSlot_ = 0;
+  int entries_ = 0;
+  size_t suppressed_ = 0;
+  bool skipped_ = false;  // an entry could not be placed; its children would seem orphans
+};
+
+std::optional<int> Importer::SlotOf(const Item& item) {
+  const json& value = *item.value;
+  int slot = lastSlot_ + 1;
+  if (value.contains("slot")) {
+    const json& given = value["slot"];
+    if (!given.is_number_integer() || given.get<int64_t>() < 1 ||
+        given.get<int64_t>() > kSlotCount) {
+      Error(item.where, "\"slot\" must be a whole number from 1 to 1000");
+      skipped_ = true;
+      return std::nullopt;
+    }
+    slot = given.get<int>();
+  } else if (slot > kSlotCount) {
+    Error(item.where, "numbered in order it would be slot " + std::to_string(slot) +
+                          ", beyond the 1000 slots of the table");
+    skipped_ = true;
+    return std::nullopt;
+  }
+  lastSlot_ = slot;
+  if (given_[slot]) {
+    Error(item.where,
+          "slot " + std::to_string(slot) + " is given twice (first at " + where_[slot] + ")");
+    skipped_ = true;
+    return std::nullopt;
+  }
+  given_[slot] = true;
+  where_[slot] = item.where;
+  return slot;
+}
+
+std::optional<int16_t> Importer::Word(const Item& item, const char* key, int16_t fallback) {
+  if (!item.value->contains(key)) return fallback;
+  const json& value = (*item.value)[key];
+  if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int16_t>::min() ||
+      value.get<int64_t>() > std::numeric_limits<int16_t>::max()) {
+    Error(item.where, std::string("\"") + key + "\" must be a whole number from -32768 to 32767");
+    return std::nullopt;
+  }
+  return static_cast<int16_t>(value.get<int64_t>());
+}
+
+bool Importer::ReadName(const Item& item, Entry& entry) {
+  entry.Name.Clear();
+  if (!item.value->contains("name")) return true;
+  const json& value = (*item.value)["name"];
+  if (!value.is_string()) {
+    Error(item.where, "\"name\" must be a text");
+    return false;
+  }
+  std::string_view text = value.get_ref<const std::string&>();
+  std::string bytes;
+  bool fits = true;
+  while (!text.empty()) {
+    char32_t u = 0;
+    const int length = DecodeUtf8(text, u);
+    text.remove_prefix(static_cast<size_t>(length));
+    const int c = Cp437FromUnicode(u);
+    if (c < 0) {
+      Error(item.where, "the name has " + Hex(u) + ", a character with no code page 437 byte");
+      fits = false;
+    }
+    bytes += static_cast<char>(c);
+  }
+  if (bytes.size() > static_cast<size_t>(kNameLength)) {
+    Error(item.where,
+          "the name is " + std::to_string(bytes.size()) + " bytes in code page 437, more than 25");
+    return false;
+  }
+  entry.Name.Assign(bytes);
+  return fits;
+}
+
+void Importer::Read(const Item& item, std::vector<Item>& pending) {
+  const json& value = *item.value;
+  if (!value.is_object()) {
+    Error(item.where, "an entry must be an object");
+    skipped_ = true;
+    return;
+  }
+  for (const auto& [key, field] : value.items()) {
+    static constexpr std::string_view kKnown[] = {"slot",   "inUse",      "kind",    "name",
+                                                  "parent", "listNumber", "children"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {
+      Error(item.where, "unknown field \"" + key + "\"");
+    }
+  }
+  const std::optional<int> slot = SlotOf(item);
+  if (!slot) return;
+  Entry& entry = result_.table[*slot];
+  entry.InUse = 1;
+  if (value.contains("inUse")) {
+    if (value["inUse"].is_boolean()) {
+      entry.InUse = value["inUse"].get<bool>() ? 1 : 0;
+    } else {
+      Error(item.where, "\"inUse\" must be true or false");
+    }
+  }
+  const bool hasChildren = value.contains("children");
+  entry.IsDirectory = hasChildren ? 1 : 0;
+  if (value.contains("kind")) {
+    const json& kind = value["kind"];
+    if (kind == "directory" || kind == "list") {
+      entry.IsDirectory = kind == "directory" ? 1 : 0;
+    } else {
+      Error(item.where, "\"kind\" must be \"directory\" or \"list\"");
+    }
+  }
+  ReadName(item, entry);
+  const int16_t placed = static_cast<int16_t>(item.under.value_or(MainDirectory));
+  if (const auto parent = Word(item, "parent", placed)) {
+    entry.Parent = *parent;
+    if (item.under && *parent != placed) {
+      Error(item.where, "\"parent\" " + std::to_string(*parent) +
+                            " contradicts its place among the children of slot " +
+                            std::to_string(placed));
+    }
+  }
+  if (const auto number = Word(item, "listNumber", 0)) entry.ListNumber = *number;
+  if (!hasChildren) return;
+  const json& children = value["children"];
+  if (!children.is_array()) {
+    Error(item.where, "\"children\" must be a list of entries");
+    return;
+  }
+  // Pushed in reverse, so that children are numbered in the order they are written.
+  for (size_t k = children.size(); k-- > 0;) {
+    pending.push_back({&children[k], item.where + ".children[" + std::to_string(k) + "]", *slot});
+  }
+}
+
+void Importer::CheckParents() {
+  const int count = result_.count;
+  const EntryTable& table = result_.table;
+  const TreeShape shape = ShapeOf(table, count);
+  if (shape.children[0] > kChildListSize) {
+    Error("MainDirectory", "would hold " + std::to_string(shape.children[0]) +
+                               " entries; the editor shows at most 20");
+  }
+  for (int slot = 1; slot <= count; ++slot) {
+    if (table[slot].InUse == 0) continue;
+    const int parent = table[slot].Parent;
+    const std::string label = Label(slot);
+    switch (shape.reach[slot]) {
+      case Reach::ParentOutside:
+        Error(label, "the parent " + std::to_string(parent) + " is outside 0 to 1000");
+        break;
+      case Reach::ParentFree:
+        Error(label, "the parent " + std::to_string(parent) + " is not an entry in use");
+        break;
+      case Reach::ParentSelf:
+        Error(label, "the parent is the entry itself");
+        break;
+      case Reach::OnLoop:
+        Error(label, "the parent " + std::to_string(parent) + " leads round in a loop");
+        break;
+      default:
+        break;
+    }
+    if (IsSlot(parent) && parent <= count && table[parent].InUse != 0 &&
+        table[parent].IsDirectory == 0 && parent != slot) {
+      Error(label, "the parent " + std::to_string(parent) + " is a list, not a directory");
+    }
+    if (shape.children[slot] > kChildListSize) {
+      Error(label, "would hold " + std::to_string(shape.children[slot]) +
+                       " entries; the editor shows at most 20");
+    }
+  }
+}
+
+void Importer::Run(const json& document) {
+  if (!document.is_object() || !document.contains("entries") || !document["entries"].is_array()) {
+    Error("top", "expected an object with a list \"entries\"");
+    return;
+  }
+  for (const auto& [key, field] : document.items()) {
+    if (key != "entries") Error("top", "unknown field \"" + key + "\"");
+  }
+  std::vector<Item> pending;
+  const json& entries = document["entries"];
+  for (size_t k = entries.size(); k-- > 0;) {
+    pending.push_back({&entries[k], "entries[" + std::to_string(k) + "]", std::nullopt});
+  }
+  while (!pending.empty()) {
+    const Item item = pending.back();
+    pending.pop_back();
+    if (++entries_ > kSlotCount) {
+      Error(item.where, "more than 1000 entries; the table has 1000 slots");
+      skipped_ = true;
+      break;
+    }
+    Read(item, pending);
+  }
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    if (given_[slot]) result_.count = slot;
+  }
+  if (!skipped_) CheckParents();
+  if (suppressed_ > 0) {
+    result_.errors.push_back(source_ + ": and " + std::to_string(suppressed_) + " more");
+  }
+}
+
+}  // namespace
+
+std::string ExportJson(const EntryTable& table, int count) {
+  std::string out = "{\"entries\": [\n";
+  for (int slot = 1; slot <= count; ++slot) {
+    const Entry& entry = table[slot];
+    nlohmann::ordered_json item;
+    item["slot"] = slot;
+    item["inUse"] = entry.InUse != 0;
+    item["kind"] = entry.IsDirectory != 0 ? "directory" : "list";
+    item["name"] = NameToUtf8(entry.Name);
+    item["parent"] = entry.Parent;
+    item["listNumber"] = entry.ListNumber;
+    out += "  " + item.dump() + (slot < count ? ",\n" : "\n");
+  }
+  out += "]}\n";
+  return out;
+}
+
+ImportResult ImportJson(const json& document, const std::string& source) {
+  ImportResult result;
+  Importer(source, result).Run(document);
+  return result;
+}
+
+}  // namespace areaedit::areactl

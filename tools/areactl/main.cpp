@@ -1,0 +1,16 @@
+// areactl: checks, prints, exports and imports "vaskfile.dat" from the command line.
+
+#include <iostream>
+
+#include "areactl.hpp"
+
+int main(int argc, char** argv) {
+  const int code = areaedit::areactl::RunAreactl(argc, argv, std::cout, std::cerr);
+  // An export into a full disk must not look like success.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "areactl: standard output could not be written\n";
+    return areaedit::areactl::kExitUnreadable;
+  }
+  return code;
+}

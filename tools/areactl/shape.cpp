@@ -1,0 +1,95 @@
+#include <utility>
+
+#include "areactl.hpp"
+
+namespace areaedit::areactl {
+
+namespace {
+
+bool InUseSlot(const EntryTable& table, int count, int slot) {
+  return IsSlot(slot) && slot <= count && table[slot].InUse != 0;
+}
+
+bool Broken(Reach reach) {
+  return reach == Reach::ParentOutside || reach == Reach::ParentFree ||
+         reach == Reach::ParentSelf || reach == Reach::OnLoop;
+}
+
+// An entry whose own Parent is fine may still sit on a loop: walking up from it comes
+// back to it. Every step stays on in-use slots whose own Parent is fine.
+bool OnLoop(const EntryTable& table, int count, const std::array<bool, kSlotCount + 1>& linked,
+            int slot) {
+  int current = slot;
+  for (int step = 0; step < count; ++step) {
+    const int parent = table[current].Parent;
+    if (parent == slot) return true;
+    if (parent == MainDirectory || !linked[parent]) return false;
+    current = parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+TreeShape ShapeOf(const EntryTable& table, int count) {
+  TreeShape shape;
+  // linked: in use, and the Parent is the MainDirectory or another in-use slot.
+  std::array<bool, kSlotCount + 1> linked{};
+  for (int slot = 1; slot <= count; ++slot) {
+    if (!InUseSlot(table, count, slot)) continue;
+    const int parent = table[slot].Parent;
+    if (parent == MainDirectory) {
+      ++shape.children[0];
+      linked[slot] = true;
+    } else if (parent == slot) {
+      ++shape.children[slot];
+      shape.reach[slot] = Reach::ParentSelf;
+    } else if (!IsSlot(parent)) {
+      shape.reach[slot] = Reach::ParentOutside;
+    } else if (!InUseSlot(table, count, parent)) {
+      shape.reach[slot] = Reach::ParentFree;
+    } else {
+      ++shape.children[parent];
+      linked[slot] = true;
+    }
+  }
+  for (int slot = 1; slot <= count; ++slot) {
+    if (linked[slot] && OnLoop(table, count, linked, slot)) shape.reach[slot] = Reach::OnLoop;
+  }
+  // What is left either reaches the MainDirectory or passes a broken entry first; the
+  // loops are marked already, so every walk ends.
+  for (int slot = 1; slot <= count; ++slot) {
+    if (!linked[slot] || shape.reach[slot] == Reach::OnLoop) continue;
+    shape.reach[slot] = Reach::Main;
+    for (int parent = table[slot].Parent; parent != MainDirectory; parent = table[parent].Parent) {
+      if (Broken(shape.reach[parent])) {
+        shape.reach[slot] = Reach::Cut;
+        shape.cutAt[slot] = static_cast<EntryIndex>(parent);
+        break;
+      }
+    }
+  }
+  return shape;
+}
+
+std::vector<EntryIndex> ChildrenInNameOrder(EntryIndex directory, const EntryTable& table,
+                                            int count) {
+  std::vector<EntryIndex> found;
+  for (int slot = 1; slot <= count; ++slot) {
+    if (table[slot].InUse != 0 && table[slot].Parent == directory) {
+      found.push_back(static_cast<EntryIndex>(slot));
+    }
+  }
+  // The editor's own exchange sort (see ListChildren): equal names stay in the order
+  // the editor shows them, which a library sort would not promise.
+  for (size_t j = 0; j + 1 < found.size(); ++j) {
+    for (size_t k = j + 1; k < found.size(); ++k) {
+      if (CompareNameKeys(table[found[j]].Name, table[found[k]].Name) > 0) {
+        std::swap(found[j], found[k]);
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace areaedit::areactl
