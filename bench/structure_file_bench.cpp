@@ -1,0 +1,82 @@
+// Loading and saving a 1000-record structure file (31002 bytes), progress lines and
+// all, as the editor does at start-up and at exit.
+//
+// "tmpfs" runs in /dev/shm, where flushing to disk costs nothing: that is the cost of
+// the work itself. "disk" runs in a folder on the build's own file system, where every
+// save waits for its flushes (the new file, the backup and the folder).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "console/console.hpp"
+#include "storage/structure_file.hpp"
+#include "terminal/headless_terminal.hpp"
+
+namespace areaedit {
+namespace {
+
+void FillAllSlots(EntryTable& table) {
+  for (int i = 1; i <= kSlotCount; ++i) {
+    table[i].InUse = 1;
+    table[i].IsDirectory = i % 3 == 0 ? 1 : 0;
+    table[i].Parent = static_cast<EntryIndex>(i <= 20 ? 0 : i % 20 + 1);
+    table[i].ListNumber = static_cast<int16_t>(i);
+    table[i].Name.Assign("Entry number " + std::to_string(i));
+  }
+}
+
+// A fresh folder under base, made current for the benchmark's life.
+struct ScratchFolder {
+  explicit ScratchFolder(const char* base) : previous(std::filesystem::current_path()) {
+    std::string pattern = std::string(base) + "/areaedit-bench.XXXXXX";
+    path = mkdtemp(pattern.data());
+    std::filesystem::current_path(path);
+  }
+  ~ScratchFolder() {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(path);
+  }
+  std::filesystem::path previous;
+  std::filesystem::path path;
+};
+
+const char* BaseOf(int where) { return where == 0 ? "/dev/shm" : AREAEDIT_BENCH_DISK_FOLDER; }
+
+void BM_SaveStructure(benchmark::State& bench) {
+  HeadlessTerminal terminal;
+  AttachTerminal(&terminal);
+  SetTextMode();
+  ScratchFolder folder(BaseOf(static_cast<int>(bench.range(0))));
+  auto table = std::make_unique<EntryTable>();
+  FillAllSlots(*table);
+  for (auto _ : bench) SaveStructure(*table);
+  bench.SetLabel(bench.range(0) == 0 ? "tmpfs" : "disk");
+  AttachTerminal(nullptr);
+}
+BENCHMARK(BM_SaveStructure)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadStructure(benchmark::State& bench) {
+  HeadlessTerminal terminal;
+  AttachTerminal(&terminal);
+  SetTextMode();
+  ScratchFolder folder(BaseOf(static_cast<int>(bench.range(0))));
+  auto table = std::make_unique<EntryTable>();
+  FillAllSlots(*table);
+  SaveStructure(*table);
+  for (auto _ : bench) {
+    LoadStructure(*table);
+    benchmark::DoNotOptimize(table->items.data());
+  }
+  bench.SetLabel(bench.range(0) == 0 ? "tmpfs" : "disk");
+  AttachTerminal(nullptr);
+}
+BENCHMARK(BM_LoadStructure)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace areaedit
+
+BENCHMARK_MAIN();
