@@ -1,101 +1,194 @@
 #include "terminal/real_terminal.hpp"
 
-#include <termios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
+
+#include "console/runtime_error.hpp"
+#include "terminal/frame_encoder.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/terminal_profile.hpp"
+#include "terminal/tty_handover.hpp"
 
 namespace areaedit {
 
 namespace {
 
-// First cut: a full repaint in 16 colours per frame and the common cursor keys.
+constexpr uint8_t kCtrlZ = 0x1A;
+// A device write fault: the terminal refused a frame.
+constexpr int kWriteFault = 160;
+
 class RealTerminal final : public Terminal {
  public:
-  RealTerminal() {
-    tcgetattr(STDIN_FILENO, &saved_);
-    termios raw = saved_;
-    cfmakeraw(&raw);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    Send("\x1b[?1049h");
+  explicit RealTerminal(TerminalProfile profile) : profile_(std::move(profile)) {
+    decoder_.Known = profile_.Keys;
+    decoder_.Utf8 = profile_.Utf8;
+    MeasureSize();
   }
   ~RealTerminal() override { Restore(); }
 
   void Show(const Frame& frame) override {
-    static const char* kGlyphs[256] = {};
-    std::string out = "\x1b[H";
-    for (int y = 0; y < kScreenHeight; ++y) {
-      out += "\x1b[" + std::to_string(y + 1) + ";1H";
-      for (int x = 0; x < kScreenWidth; ++x) {
-        const Cell cell = frame.cells[y * kScreenWidth + x];
-        static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        const int fg = cell.Attribute & 0x0F;
-        const int bg = (cell.Attribute >> 4) & 0x07;
-        out += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" +
-               std::to_string(40 + kAnsi[bg]) + "m";
-        const uint8_t c = cell.Character;
-        out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : (c == 0 ? ' ' : '#');
-      }
-    }
-    (void)kGlyphs;
-    out += "\x1b[0m\x1b[" + std::to_string(frame.cursorRow) + ";" +
-           std::to_string(frame.cursorColumn) + "H";
-    Send(out);
+    cells_ = frame.cells;
+    registers_ = frame.registers;
+    column_ = frame.cursorColumn;
+    row_ = frame.cursorRow;
+    haveFrame_ = true;
+    Paint();
   }
 
   Key ReadKey() override {
     for (;;) {
-      unsigned char c = 0;
-      if (read(STDIN_FILENO, &c, 1) != 1) continue;
-      if (c == 3) return Key::CtrlBreak();
-      if (c == 0x7F) return Key::Char(8);
-      if (c != 0x1B) return Key::Char(c);
-      unsigned char seq[2];
-      if (read(STDIN_FILENO, seq, 2) != 2) return Key::Char(27);
-      switch (seq[1]) {
-        case 'A': return Key::Extended(scan::Up);
-        case 'B': return Key::Extended(scan::Down);
-        case 'C': return Key::Extended(scan::Right);
-        case 'D': return Key::Extended(scan::Left);
-        default: continue;
+      const SignalEvents events = TakeSignalEvents();
+      if (events.Interrupted) return Key::CtrlBreak();
+      if (events.Resized || events.Resumed) Repaint();
+      if (!keys_.empty()) {
+        const Key key = keys_.front();
+        keys_.pop_front();
+        if (key == Key::Char(kCtrlZ)) {
+          SuspendProcess();
+          continue;
+        }
+        // While the picture cannot be shown keys would act unseen: those typed or
+        // delivered then are dropped, all but Ctrl-C and Ctrl-Z.
+        if (TooSmall() && key.kind != Key::Kind::Break) continue;
+        return key;
       }
+      WaitForKeys();
     }
   }
 
-  void Bell() override { Send("\a"); }
+  void Bell() override { Send(profile_.Bell); }
 
-  void Restore() override {
-    if (restored_) return;
-    restored_ = true;
-    Send("\x1b[0m\x1b[?1049l");
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  }
+  void Restore() override { GiveTerminalBack(); }
 
   [[noreturn]] void Exit(int exitCode, std::string_view farewell) override {
-    std::fwrite(farewell.data(), 1, farewell.size(), stdout);
     std::fflush(stdout);
+    size_t done = 0;
+    while (done < farewell.size()) {
+      const ssize_t written = write(STDOUT_FILENO, farewell.data() + done, farewell.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      done += static_cast<size_t>(written);
+    }
     std::exit(exitCode);
   }
 
  private:
-  static void Send(const std::string& bytes) {
-    if (write(STDOUT_FILENO, bytes.data(), bytes.size()) < 0) {
+  bool TooSmall() const { return width_ < kScreenWidth || height_ < kScreenHeight; }
+
+  void MeasureSize() {
+    winsize size{};
+    const bool known =
+        ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    width_ = known ? size.ws_col : kScreenWidth;
+    height_ = known ? size.ws_row : kScreenHeight;
+  }
+
+  // After a resize or a stop the screen holds who knows what: paint it all anew.
+  void Repaint() {
+    MeasureSize();
+    shadow_ = TerminalShadow{};
+    noticeShown_ = false;
+    Paint();
+  }
+
+  void Paint() {
+    out_.clear();
+    if (TooSmall()) {
+      if (noticeShown_) return;
+      out_ = "\x1b[0m\x1b[H\x1b[2J" + SizeNotice();
+      shadow_ = TerminalShadow{};
+      noticeShown_ = true;
+    } else if (haveFrame_) {
+      EncodeFrame(Frame{cells_, column_, row_, registers_}, profile_.Output, shadow_, out_);
+      noticeShown_ = false;
+    }
+    Send(out_);
+  }
+
+  std::string SizeNotice() const {
+    char text[100];
+    const int length =
+        std::snprintf(text, sizeof text, "areaedit needs an %dx%d terminal; this one is %dx%d.",
+                      kScreenWidth, kScreenHeight, width_, height_);
+    return std::string(text, static_cast<size_t>(length));
+  }
+
+  // Blocks until bytes, a signal or the end of a lone Esc's wait.
+  void WaitForKeys() {
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const int timeout = AwaitsMore(decoder_) ? profile_.EscapeDelayMilliseconds : -1;
+    const int ready = poll(waits, 2, timeout);
+    std::vector<Key> decoded;
+    if (ready == 0) ExpireKeys(decoder_, decoded);
+    if (ready > 0 && waits[0].revents != 0) ReadBytes(decoded);
+    for (const Key& key : decoded) {
+      if (!TooSmall() || key.kind == Key::Kind::Break || key == Key::Char(kCtrlZ)) {
+        keys_.push_back(key);
+      }
     }
   }
-  termios saved_{};
-  bool restored_ = false;
+
+  void ReadBytes(std::vector<Key>& decoded) {
+    char bytes[256];
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got > 0) {
+      FeedKeys(decoder_, std::string_view(bytes, static_cast<size_t>(got)), decoded);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      EndAfterHangUp();
+    }
+  }
+
+  // One write per frame; a refused write is a failed console write.
+  void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<size_t>(written));
+      } else if (written < 0 && errno == EAGAIN) {
+        pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+        poll(&writable, 1, -1);
+      } else if (written == 0 || errno != EINTR) {
+        RuntimeErrorStop(kWriteFault, site::ConsoleWrite);
+      }
+    }
+  }
+
+  TerminalProfile profile_;
+  TerminalShadow shadow_;
+  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+  std::string out_;
+  // The last frame, kept to paint again after a resize or a stop.
+  ScreenBuffer cells_{};
+  ColourRegisters registers_{};
+  int column_ = 1;
+  int row_ = 1;
+  bool haveFrame_ = false;
+  int width_ = kScreenWidth;
+  int height_ = kScreenHeight;
+  bool noticeShown_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Terminal> OpenRealTerminal() {
-  if (!isatty(STDIN_FILENO)) {
-    std::fputs("areaedit: standard input is not a terminal\n", stderr);
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("areaedit: standard input and output must be a terminal\n", stderr);
     std::exit(1);
   }
-  return std::make_unique<RealTerminal>();
+  TerminalProfile profile = ReadTerminalProfile(EnvironmentOfProcess());
+  if (!TakeTerminal(STDIN_FILENO, STDOUT_FILENO, profile.Enter, profile.Leave)) {
+    std::perror("areaedit: cannot set up the terminal");
+    std::exit(1);
+  }
+  return std::make_unique<RealTerminal>(std::move(profile));
 }
 
 }  // namespace areaedit

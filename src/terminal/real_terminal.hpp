@@ -8,8 +8,9 @@
 namespace areaedit {
 
 // Takes over the terminal on standard input and output (raw mode, alternate screen)
-// until Restore. Fails with a message on standard error when standard input is not a
-// terminal: the editor needs one.
+// until Restore, and installs the signal handlers that give it back on every way out.
+// Ends the process with a message on standard error when standard input or output is
+// not a terminal: the editor needs one.
 std::unique_ptr<Terminal> OpenRealTerminal();
 
 }  // namespace areaedit

@@ -1,0 +1,24 @@
+// The key decoder on arbitrary terminal input: no crash, the same keys however the
+// bytes are split into reads, and never a NUL character (it would pose as an extended key).
+#include <cstdlib>
+#include <vector>
+
+#include "terminal/key_decoder.hpp"
+
+using areaedit::Key;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  areaedit::KeyDecoder whole, split;
+  whole.Known = split.Known = {{"\x1b[Z", Key::Extended(0x0F)}, {"\x1bOx9", Key::Extended(0x86)}};
+  std::vector<Key> once, byByte;
+  areaedit::FeedKeys(whole, bytes, once);
+  for (size_t i = 0; i < size; ++i) areaedit::FeedKeys(split, bytes.substr(i, 1), byByte);
+  areaedit::ExpireKeys(whole, once);
+  areaedit::ExpireKeys(split, byByte);
+  if (once != byByte) std::abort();
+  for (const Key& key : once) {
+    if (key == Key::Char(0)) std::abort();
+  }
+  return 0;
+}

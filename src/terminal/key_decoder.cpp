@@ -1,0 +1,326 @@
+#include "terminal/key_decoder.hpp"
+
+#include "model/cp437.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCtrlC = 0x03;
+// No key sends a longer control sequence; past this its remaining bytes are dropped.
+constexpr size_t kLongestSequence = 32;
+
+// What the bytes at the front of the held ones come to.
+struct Step {
+  bool complete = false;  // false: they may be the start of something longer
+  size_t length = 0;      // bytes used up
+  bool hasKey = false;
+  Key key{};
+  bool discardRest = false;  // an over-long sequence: drop what is left of it
+};
+
+Step Wait() {
+  return {};
+}
+Step Drop(size_t length) {
+  return {true, length, false, {}, false};
+}
+Step Give(size_t length, Key key) {
+  return {true, length, true, key, false};
+}
+Step DropLong(size_t length) {
+  return {true, length, false, {}, true};
+}
+
+uint8_t At(std::string_view bytes, size_t i) {
+  return static_cast<uint8_t>(bytes[i]);
+}
+bool IsParameter(uint8_t b) {
+  return b >= 0x30 && b <= 0x3F;
+}
+bool IsIntermediate(uint8_t b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+bool IsFinal(uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+Key Extended(uint8_t scanCode) {
+  return Key::Extended(scanCode);
+}
+// F1 to F10 have consecutive scan codes.
+constexpr uint8_t FunctionKey(int n) {
+  return static_cast<uint8_t>(scan::F1 + n - 1);
+}
+
+// Keys named by the final letter of "ESC [ ... X" or "ESC O X"; the parameters of a
+// modifier (Shift, Ctrl, Alt) are ignored, as the PC gives Shift-Up as Up. Lower-case
+// a to d are rxvt's shifted and controlled arrows.
+bool LetterKey(uint8_t final, Key& key) {
+  switch (final) {
+    case 'A':
+    case 'a':
+      key = Extended(scan::Up);
+      return true;
+    case 'B':
+    case 'b':
+      key = Extended(scan::Down);
+      return true;
+    case 'C':
+    case 'c':
+      key = Extended(scan::Right);
+      return true;
+    case 'D':
+    case 'd':
+      key = Extended(scan::Left);
+      return true;
+    case 'H':
+      key = Extended(scan::Home);
+      return true;
+    case 'F':
+      key = Extended(scan::End);
+      return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      key = Extended(FunctionKey(final - 'P' + 1));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// "ESC [ n ~": vt220, xterm, the Linux console, tmux/screen, PuTTY and rxvt (which
+// numbers Home and End 7 and 8).
+struct NumberedKey {
+  int number;
+  uint8_t scanCode;
+};
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, scan::Home},      {2, scan::Insert},     {3, scan::Delete},    {4, scan::End},
+    {5, scan::PgUp},      {6, scan::PgDn},       {7, scan::Home},      {8, scan::End},
+    {11, FunctionKey(1)}, {12, FunctionKey(2)},  {13, FunctionKey(3)}, {14, FunctionKey(4)},
+    {15, FunctionKey(5)}, {17, FunctionKey(6)},  {18, FunctionKey(7)}, {19, FunctionKey(8)},
+    {20, FunctionKey(9)}, {21, FunctionKey(10)}, {23, scan::F11},      {24, scan::F12},
+};
+
+bool NumberedKeyOf(std::string_view parameters, Key& key) {
+  int number = 0;
+  for (char c : parameters) {
+    if (c < '0' || c > '9' || number > 1000) break;
+    number = number * 10 + (c - '0');
+  }
+  for (const NumberedKey& entry : kNumberedKeys) {
+    if (entry.number == number) {
+      key = Extended(entry.scanCode);
+      return true;
+    }
+  }
+  return false;
+}
+
+// "ESC [ parameters final". rxvt ends a shifted key with '$', a controlled one with
+// '^' and both with '@' where the others end with '~'.
+bool CsiKey(std::string_view parameters, uint8_t final, Key& key) {
+  if (!parameters.empty() && parameters[0] >= '<') return false;  // private: not a key
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    return NumberedKeyOf(parameters, key);
+  }
+  return LetterKey(final, key);
+}
+
+Step Finish(size_t length, bool known, Key key) {
+  return known ? Give(length, key) : Drop(length);
+}
+
+Step DecodeCsi(std::string_view held) {
+  if (held.size() < 3) return Wait();
+  if (At(held, 2) == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
+    if (held.size() < 4) return Wait();
+    const uint8_t final = At(held, 3);
+    if (final >= 'A' && final <= 'E') return Give(4, Extended(FunctionKey(final - 'A' + 1)));
+    return IsFinal(final) ? Drop(4) : Drop(3);
+  }
+  size_t i = 2;
+  while (i < held.size() && i < kLongestSequence && IsParameter(At(held, i))) ++i;
+  if (i == kLongestSequence) return DropLong(i);
+  const std::string_view parameters = held.substr(2, i - 2);
+  if (i < held.size() && At(held, i) == '$' && !parameters.empty()) {
+    Key key;
+    return Finish(i + 1, CsiKey(parameters, '$', key), key);
+  }
+  const size_t intermediates = i;
+  while (i < held.size() && i < kLongestSequence && IsIntermediate(At(held, i))) ++i;
+  if (i == kLongestSequence) return DropLong(i);
+  if (i == held.size()) return Wait();
+  const uint8_t final = At(held, i);
+  // A stray byte ends the sequence unfinished; it is decoded on its own.
+  if (!IsFinal(final)) return Drop(i);
+  Key key;
+  return Finish(i + 1, i == intermediates && CsiKey(parameters, final, key), key);
+}
+
+// "ESC O final", with optional modifier parameters: the application-mode cursor and
+// function keys, and the keypad in application mode, which types its characters.
+bool Ss3Key(uint8_t final, Key& key) {
+  if (LetterKey(final, key)) return true;
+  if (final >= 'p' && final <= 'y') {
+    key = Key::Char(static_cast<uint8_t>('0' + final - 'p'));
+    return true;
+  }
+  constexpr struct {
+    uint8_t final;
+    uint8_t character;
+  } kKeypad[] = {{'n', '.'}, {'M', 13},  {'j', '*'}, {'k', '+'},
+                 {'l', ','}, {'m', '-'}, {'o', '/'}, {'X', '='}};
+  for (const auto& entry : kKeypad) {
+    if (entry.final == final) {
+      key = Key::Char(entry.character);
+      return true;
+    }
+  }
+  return false;
+}
+
+Step DecodeSs3(std::string_view held) {
+  size_t i = 2;
+  while (i < held.size() && i < kLongestSequence && IsParameter(At(held, i))) ++i;
+  if (i == kLongestSequence) return DropLong(i);
+  if (i == held.size()) return Wait();
+  const uint8_t final = At(held, i);
+  if (!IsFinal(final)) return Drop(i);
+  Key key;
+  return Finish(i + 1, Ss3Key(final, key), key);
+}
+
+// The length of the UTF-8 sequence that lead begins, 0 for a byte that begins none.
+size_t Utf8Length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// One UTF-8 character at the front: complete, unfinished, or malformed (dropped up to
+// the first byte that cannot continue it).
+Step DecodeUtf8Character(std::string_view held, char32_t& character, bool& valid) {
+  valid = false;
+  const size_t length = Utf8Length(At(held, 0));
+  if (length == 0) return Drop(1);
+  for (size_t i = 1; i < length && i < held.size(); ++i) {
+    if ((At(held, i) & 0xC0) != 0x80) return Drop(i);
+  }
+  if (held.size() < length) return Wait();
+  DecodeUtf8(held.substr(0, length), character);
+  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  valid = character >= kShortest[length] && character <= 0x10FFFF &&
+          !(character >= 0xD800 && character <= 0xDFFF);
+  return Drop(length);
+}
+
+// A typed character: its code page 437 byte. Characters without one are dropped, and
+// so are the pictures of the control bytes, which would act as controls.
+Step DecodeTyped(std::string_view held) {
+  char32_t character = 0;
+  bool valid = false;
+  Step step = DecodeUtf8Character(held, character, valid);
+  if (!step.complete || !valid) return step;
+  const int byte = Cp437FromUnicode(character);
+  if (byte < 0x20) return step;
+  return Give(step.length, Key::Char(static_cast<uint8_t>(byte)));
+}
+
+Step DecodeEscape(const KeyDecoder& decoder, std::string_view held) {
+  for (const KeySequence& known : decoder.Known) {
+    if (known.Bytes.size() >= 2 && held.starts_with(known.Bytes)) {
+      return Give(known.Bytes.size(), known.Result);
+    }
+  }
+  for (const KeySequence& known : decoder.Known) {
+    if (std::string_view(known.Bytes).starts_with(held)) return Wait();
+  }
+  if (held.size() < 2) return Wait();
+  switch (At(held, 1)) {
+    case '[':
+      return DecodeCsi(held);
+    case 'O':
+      return DecodeSs3(held);
+    case kEsc:
+    case kCtrlC:
+      return Give(1, Key::Char(27));  // Esc pressed, then a key of its own
+    default:
+      break;
+  }
+  // Alt with a key: the PC has no byte for it; dropped with its character.
+  const uint8_t next = At(held, 1);
+  if (next < 0x80) return Drop(2);
+  char32_t character = 0;
+  bool valid = false;
+  const Step step = DecodeUtf8Character(held.substr(1), character, valid);
+  return step.complete ? Drop(1 + step.length) : Wait();
+}
+
+Step DecodeFront(const KeyDecoder& decoder, std::string_view held) {
+  const uint8_t first = At(held, 0);
+  switch (first) {
+    case kEsc:
+      return DecodeEscape(decoder, held);
+    case kCtrlC:
+      return Give(1, Key::CtrlBreak());
+    case 0x7F:
+    case 0x08:
+      return Give(1, Key::Char(8));
+    case 0x00:
+      // Ctrl-Space: a PC key read gives 0 only before an extended key's scan code.
+      return Drop(1);
+    default:
+      break;
+  }
+  if (first < 0x80) return Give(1, Key::Char(first));
+  return decoder.Utf8 ? DecodeTyped(held) : Drop(1);
+}
+
+// Drops the rest of an over-long sequence: its parameter and intermediate bytes and
+// its final byte. Returns where decoding goes on.
+size_t SkipDiscarded(KeyDecoder& decoder, std::string_view held, size_t at) {
+  while (at < held.size()) {
+    const uint8_t b = At(held, at);
+    if (IsParameter(b) || IsIntermediate(b)) {
+      ++at;
+      continue;
+    }
+    decoder.Discarding = false;
+    return IsFinal(b) ? at + 1 : at;
+  }
+  return at;
+}
+
+}  // namespace
+
+void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys) {
+  decoder.Held.append(bytes);
+  const std::string_view held = decoder.Held;
+  size_t at = 0;
+  while (at < held.size()) {
+    if (decoder.Discarding) {
+      at = SkipDiscarded(decoder, held, at);
+      continue;
+    }
+    const Step step = DecodeFront(decoder, held.substr(at));
+    if (!step.complete) break;
+    if (step.hasKey) keys.push_back(step.key);
+    decoder.Discarding = step.discardRest;
+    at += step.length;
+  }
+  decoder.Held.erase(0, at);
+}
+
+void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys) {
+  if (decoder.Held == "\x1b") keys.push_back(Key::Char(27));
+  decoder.Held.clear();
+  decoder.Discarding = false;
+}
+
+}  // namespace areaedit

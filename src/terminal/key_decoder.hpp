@@ -1,0 +1,56 @@
+#pragma once
+// Turns the bytes a terminal sends for its keys into the keys of the PC keyboard.
+//
+// The decoder knows the sequences of xterm, vt220, rxvt, the Linux console,
+// tmux/screen and PuTTY (cursor keys, editing keys, F1 to F12, keypad), plus any
+// sequences the caller adds from the terminal's own description. Its only notion of
+// time is ExpireKeys: a caller that waited for more bytes in vain calls it, and a
+// held Esc then counts as the Esc key. Everything else depends on the bytes alone, so
+// a sequence split across reads decodes exactly as if it had come in one.
+//
+// Written here rather than taken from curses: its key reading needs curses to own the
+// screen and gives curses key codes, not the PC's; libtermkey is retired upstream.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.hpp"
+
+namespace areaedit {
+
+// A sequence the terminal's description names for a key; it is matched before the
+// built-in sequences.
+struct KeySequence {
+  std::string Bytes;
+  Key Result;
+};
+
+struct KeyDecoder {
+  std::vector<KeySequence> Known;
+  // Typed text is UTF-8 (else bytes above 0x7F are dropped: their character set is
+  // not known).
+  bool Utf8 = true;
+  // Bytes that may begin a longer sequence.
+  std::string Held;
+  // Inside an over-long control sequence: its remaining bytes are dropped.
+  bool Discarding = false;
+};
+
+// Decodes bytes after what the decoder holds and appends the keys they complete to
+// keys. Typed characters become their code page 437 byte (other characters are
+// dropped), Backspace 8, Enter 13, Ctrl-C the Break key; an unknown sequence is
+// dropped whole.
+void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);
+
+// The wait for the rest of a sequence ran out: a lone held Esc becomes the Esc key,
+// an unfinished sequence or character is dropped.
+void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys);
+
+// Whether the decoder holds the start of a sequence, so that the caller should wait a
+// short time for the rest before calling ExpireKeys.
+inline bool AwaitsMore(const KeyDecoder& decoder) {
+  return !decoder.Held.empty();
+}
+
+}  // namespace areaedit

@@ -1,0 +1,143 @@
+#include "terminal/terminal_profile.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "terminal/terminfo.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr int kDefaultEscapeDelay = 100;
+constexpr int kLongestEscapeDelay = 10000;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// A capability of a described terminal, or the common ANSI sequence for a terminal
+// the database does not know.
+std::string Capability(bool described, const char* name, const char* ansi) {
+  if (std::optional<std::string> value = TerminfoString(name)) return *value;
+  return described ? "" : ansi;
+}
+
+struct KeyCapability {
+  const char* name;
+  uint8_t scanCode;
+};
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcuu1", scan::Up},     {"kcud1", scan::Down},   {"kcub1", scan::Left}, {"kcuf1", scan::Right},
+    {"kpp", scan::PgUp},     {"knp", scan::PgDn},     {"khome", scan::Home}, {"kend", scan::End},
+    {"kich1", scan::Insert}, {"kdch1", scan::Delete}, {"kf1", scan::F1},     {"kf2", scan::F1 + 1},
+    {"kf3", scan::F1 + 2},   {"kf4", scan::F1 + 3},   {"kf5", scan::F1 + 4}, {"kf6", scan::F1 + 5},
+    {"kf7", scan::F1 + 6},   {"kf8", scan::F1 + 7},   {"kf9", scan::F1 + 8}, {"kf10", scan::F10},
+    {"kf11", scan::F11},     {"kf12", scan::F12},
+};
+
+// Only sequences that begin with Esc: anything else would take over a typed key.
+std::vector<KeySequence> DescribedKeys() {
+  std::vector<KeySequence> keys;
+  for (const KeyCapability& capability : kKeyCapabilities) {
+    const std::optional<std::string> bytes = TerminfoString(capability.name);
+    if (bytes && bytes->size() >= 2 && (*bytes)[0] == '\x1b') {
+      keys.push_back({*bytes, Key::Extended(capability.scanCode)});
+    }
+  }
+  return keys;
+}
+
+// acsc: pairs of a VT100 line-drawing name and the byte that draws it in the set.
+LineDrawingSet DescribedLineDrawing() {
+  LineDrawingSet set;
+  set.Enter = TerminfoString("smacs").value_or("");
+  set.Leave = TerminfoString("rmacs").value_or("");
+  const std::string pairs = TerminfoString("acsc").value_or("");
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const auto name = static_cast<unsigned char>(pairs[i]);
+    const char drawn = pairs[i + 1];
+    if (name < 0x80 && drawn > 0x20 && drawn < 0x7F) set.Glyphs[name] = drawn;
+  }
+  return set;
+}
+
+OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described, bool utf8) {
+  int colours = TerminfoNumber("colors");
+  if (!described) colours = environment.Term.find("256color") != std::string::npos ? 256 : 16;
+  const bool rgb = TerminfoFlag("RGB") || TerminfoFlag("Tc");
+  const ColourMode mode = ChooseColourMode(environment.ColorTerm, rgb, colours);
+  if (utf8) return MakeOutputStyle(mode, GlyphSet::Unicode);
+  const LineDrawingSet lineDrawing = DescribedLineDrawing();
+  if (lineDrawing.Enter.empty() || lineDrawing.Leave.empty()) {
+    return MakeOutputStyle(mode, GlyphSet::Ascii);
+  }
+  return MakeOutputStyle(mode, GlyphSet::LineDrawing, lineDrawing);
+}
+
+}  // namespace
+
+TerminalEnvironment EnvironmentOfProcess() {
+  return {Variable("TERM"),     Variable("COLORTERM"), Variable("LC_ALL"),
+          Variable("LC_CTYPE"), Variable("LANG"),      Variable("ESCDELAY")};
+}
+
+ColourMode ChooseColourMode(std::string_view colorTerm, bool describedRgb, int colours) {
+  const std::string lowered = Lower(colorTerm);
+  if (lowered == "truecolor" || lowered == "24bit" || describedRgb || colours >= (1 << 24)) {
+    return ColourMode::Direct;
+  }
+  if (colours >= 256) return ColourMode::Indexed256;
+  if (colours >= 16) return ColourMode::Ansi16;
+  return ColourMode::Ansi8;
+}
+
+bool IsUtf8Locale(const TerminalEnvironment& environment) {
+  const std::string& locale = !environment.LcAll.empty()     ? environment.LcAll
+                              : !environment.LcCtype.empty() ? environment.LcCtype
+                                                             : environment.Lang;
+  const std::string lowered = Lower(locale);
+  return lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
+}
+
+int EscapeDelay(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+    return kDefaultEscapeDelay;
+  }
+  return value < kLongestEscapeDelay ? value : kLongestEscapeDelay;
+}
+
+TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
+  TerminalProfile profile;
+  profile.Utf8 = IsUtf8Locale(environment);
+  profile.EscapeDelayMilliseconds = EscapeDelay(environment.EscDelay);
+  const bool described = !environment.Term.empty() && LoadTerminfo(environment.Term.c_str());
+  profile.Output = ChooseOutput(environment, described, profile.Utf8);
+  profile.Keys = DescribedKeys();
+
+  const std::string alternate = Capability(described, "smcup", "\x1b[?1049h");
+  const std::string cursorShown = Capability(described, "cnorm", "\x1b[?25h");
+  profile.Enter = Capability(described, "enacs", "") + alternate +
+                  Capability(described, "smkx", "") + cursorShown;
+  profile.Leave = TerminfoString("sgr0").value_or("\x1b[0m") + profile.Output.LineDrawingOff +
+                  Capability(described, "rmkx", "") + cursorShown;
+  // Without an alternate screen the picture is cleared away instead.
+  profile.Leave += alternate.empty() ? TerminfoString("clear").value_or("\x1b[H\x1b[2J")
+                                     : Capability(described, "rmcup", "\x1b[?1049l");
+  profile.Bell = TerminfoString("bel").value_or("\a");
+  UnloadTerminfo();
+  return profile;
+}
+
+}  // namespace areaedit

@@ -1,0 +1,48 @@
+#pragma once
+// What the user's terminal can do, from its terminfo description and the environment:
+// how to take its screen and give it back, its colours and characters, its keys.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/frame_encoder.hpp"
+#include "terminal/key_decoder.hpp"
+
+namespace areaedit {
+
+// The environment variables the profile is chosen from.
+struct TerminalEnvironment {
+  std::string Term;       // TERM
+  std::string ColorTerm;  // COLORTERM
+  std::string LcAll;      // LC_ALL, LC_CTYPE, LANG: the character set
+  std::string LcCtype;
+  std::string Lang;
+  std::string EscDelay;  // ESCDELAY: how long a lone Esc waits, in milliseconds
+};
+
+TerminalEnvironment EnvironmentOfProcess();
+
+struct TerminalProfile {
+  OutputStyle Output;
+  std::string Enter;  // alternate screen, keypad keys, cursor shown
+  std::string Leave;  // colours and characters reset, cursor shown, normal screen back
+  std::string Bell;
+  std::vector<KeySequence> Keys;
+  bool Utf8 = true;
+  int EscapeDelayMilliseconds = 100;
+};
+
+// A terminal type the database does not know gets the common ANSI sequences and 16
+// colours (24-bit when COLORTERM says so).
+TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment);
+
+// 24-bit when COLORTERM is truecolor or 24bit or the description says RGB, else by the
+// description's number of colours (below 16: 8, bright foregrounds as bold).
+ColourMode ChooseColourMode(std::string_view colorTerm, bool describedRgb, int colours);
+// Whether the locale's character set (LC_ALL, else LC_CTYPE, else LANG) is UTF-8.
+bool IsUtf8Locale(const TerminalEnvironment& environment);
+// ESCDELAY in milliseconds, 100 when unset or not a number.
+int EscapeDelay(std::string_view text);
+
+}  // namespace areaedit

@@ -1,0 +1,186 @@
+#include "terminal/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace areaedit {
+namespace {
+
+Key X(uint8_t scanCode) {
+  return Key::Extended(scanCode);
+}
+Key C(uint8_t byte) {
+  return Key::Char(byte);
+}
+const Key kBreak = Key::CtrlBreak();
+uint8_t F(int n) {
+  return static_cast<uint8_t>(scan::F1 + n - 1);
+}
+
+// The reads a terminal delivers, one string per read; an empty string stands for a
+// wait for more that ran out.
+struct DecodeCase {
+  const char* what;
+  std::vector<std::string> reads;
+  std::vector<Key> keys;
+};
+
+std::vector<Key> Decode(KeyDecoder& decoder, const std::vector<std::string>& reads) {
+  std::vector<Key> keys;
+  for (const std::string& read : reads) {
+    if (read.empty()) {
+      ExpireKeys(decoder, keys);
+    } else {
+      FeedKeys(decoder, read, keys);
+    }
+  }
+  return keys;
+}
+
+std::string Show(const std::vector<Key>& keys) {
+  std::string text;
+  for (const Key& key : keys) {
+    text += key.kind == Key::Kind::Break      ? "Break"
+            : key.kind == Key::Kind::Extended ? "X" + std::to_string(key.code)
+                                              : "C" + std::to_string(key.code);
+    text += ' ';
+  }
+  return text;
+}
+
+const std::string kLongParameters(40, '1');
+
+const std::vector<DecodeCase> kCases = {
+    // Cursor keys: xterm, vt220, the Linux console, tmux/screen, PuTTY; application mode.
+    {"arrows",
+     {"\x1b[A\x1b[B\x1b[C\x1b[D"},
+     {X(scan::Up), X(scan::Down), X(scan::Right), X(scan::Left)}},
+    {"application arrows",
+     {"\x1bOA\x1bOB\x1bOC\x1bOD"},
+     {X(scan::Up), X(scan::Down), X(scan::Right), X(scan::Left)}},
+    {"modified arrows",
+     {"\x1b[1;5A\x1b[1;2B\x1bO5C"},
+     {X(scan::Up), X(scan::Down), X(scan::Right)}},
+    {"rxvt shifted and controlled arrows", {"\x1b[a\x1bOd"}, {X(scan::Up), X(scan::Left)}},
+    {"home and end",
+     {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
+     {X(scan::Home), X(scan::End), X(scan::Home), X(scan::End), X(scan::Home), X(scan::End),
+      X(scan::Home), X(scan::End)}},
+    {"editing keys",
+     {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
+     {X(scan::Insert), X(scan::Delete), X(scan::PgUp), X(scan::PgDn)}},
+    {"rxvt shifted and controlled keys",
+     {"\x1b[5$\x1b[6^\x1b[3@"},
+     {X(scan::PgUp), X(scan::PgDn), X(scan::Delete)}},
+    {"F1 to F4, application and vt220",
+     {"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[11~\x1b[14~\x1b[1;2P"},
+     {X(F(1)), X(F(2)), X(F(3)), X(F(4)), X(F(1)), X(F(4)), X(F(1))}},
+    {"Linux console F1 to F5",
+     {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+     {X(F(1)), X(F(2)), X(F(3)), X(F(4)), X(F(5))}},
+    {"F5 to F12",
+     {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+     {X(F(5)), X(F(6)), X(F(7)), X(F(8)), X(F(9)), X(scan::F10), X(scan::F11), X(scan::F12)}},
+    {"keypad in application mode", {"\x1bOp\x1bOy\x1bOM\x1bOk"}, {C('0'), C('9'), C(13), C('+')}},
+    // Single bytes.
+    {"backspace both ways, enter, tab", {"\x7f\x08\r\t"}, {C(8), C(8), C(13), C(9)}},
+    {"control keys arrive as keys", {"\x13\x11\x1a"}, {C(0x13), C(0x11), C(0x1A)}},
+    {"Ctrl-C is Break",
+     {"a\x03"
+      "b"},
+     {C('a'), kBreak, C('b')}},
+    {"Ctrl-Space gives nothing", {std::string("\0a", 2)}, {C('a')}},
+    // Typed UTF-8.
+    {"characters of code page 437",
+     {"\xc3\xa9\xc3\x9f\xe2\x96\x91\xc2\xa0\xe2\x8c\x82"},
+     {C(0x82), C(0xE1), C(0xB0), C(0xFF), C(0x7F)}},
+    {"characters without a byte dropped",
+     {"a\xe2\x82\xac"
+      "b\xf0\x9f\x98\x80"},
+     {C('a'), C('b')}},
+    {"pictures of control bytes dropped",
+     {"\xe2\x98\xba\xe2\x97\x98\xe2\x99\xaa"
+      "a"},
+     {C('a')}},
+    {"malformed UTF-8 dropped",
+     {"\xc3"
+      "a\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xff"
+      "b"},
+     {C('a'), C('b')}},
+    // Split reads.
+    {"sequence split after Esc", {"\x1b", "[A"}, {X(scan::Up)}},
+    {"sequence split in its parameters", {"\x1b[", "1", "5~"}, {X(F(5))}},
+    {"modified sequence split", {"\x1b[1;", "5A"}, {X(scan::Up)}},
+    {"Linux F-key split", {"\x1b[", "[", "C"}, {X(F(3))}},
+    {"character split", {"\xc3", "\xa9"}, {C(0x82)}},
+    // The lone Esc.
+    {"lone Esc after the wait", {"\x1b", ""}, {C(27)}},
+    {"Esc held while the wait runs", {"\x1b"}, {}},
+    {"Esc, wait, then a letter", {"\x1b", "", "x"}, {C(27), C('x')}},
+    {"Esc pressed twice", {"\x1b\x1b", ""}, {C(27), C(27)}},
+    {"Esc then Ctrl-C", {"\x1b\x03"}, {C(27), kBreak}},
+    {"Esc then a whole sequence", {"\x1b\x1b[B"}, {C(27), X(scan::Down)}},
+    // Unknown sequences go whole.
+    {"unknown numbered key", {"\x1b[99~x"}, {C('x')}},
+    {"unknown final",
+     {"\x1b[1;5u\x1bOz"
+      "x"},
+     {C('x')}},
+    {"private sequence (a report)",
+     {"\x1b[?1;2c\x1b[>0;1;2c"
+      "x"},
+     {C('x')}},
+    {"paste bracket", {"\x1b[200~x\x1b[201~"}, {C('x')}},
+    {"Alt with a key",
+     {"\x1bx\x1b\xc3\xa9"
+      "y"},
+     {C('y')}},
+    {"unfinished sequence after the wait", {"\x1b[12;", "", "x"}, {C('x')}},
+    {"unfinished sequence cut by Esc", {"\x1b[1\x1b[A"}, {X(scan::Up)}},
+    {"unfinished sequence cut by a control byte", {"\x1b[2\r"}, {C(13)}},
+    {"over-long sequence", {"\x1b[" + kLongParameters + "~x"}, {C('x')}},
+    {"over-long sequence ending like rxvt's", {"\x1b[" + std::string(30, ':') + "$Dx"}, {C('x')}},
+    {"over-long sequence split",
+     {"\x1b[" + kLongParameters.substr(0, 35), kLongParameters.substr(35) + "~x"},
+     {C('x')}},
+};
+
+TEST(KeyDecoder, DecodesTheTerminalsKeysIntoPcKeys) {
+  for (const DecodeCase& test : kCases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Show(Decode(decoder, test.reads)), Show(test.keys)) << test.what;
+  }
+}
+
+// Where a read ends must not matter: every case, fed one byte at a time, gives the
+// same keys.
+TEST(KeyDecoder, ByteByByteGivesTheSameKeys) {
+  for (const DecodeCase& test : kCases) {
+    std::vector<std::string> bytes;
+    for (const std::string& read : test.reads) {
+      if (read.empty()) bytes.emplace_back();
+      for (char c : read) bytes.emplace_back(1, c);
+    }
+    KeyDecoder decoder;
+    EXPECT_EQ(Show(Decode(decoder, bytes)), Show(test.keys)) << test.what;
+  }
+}
+
+TEST(KeyDecoder, DescribedSequencesComeFirstAndAreWaitedFor) {
+  KeyDecoder decoder;
+  decoder.Known = {{"\x1b[Z", X(0x0F)}, {"\x1bOx9", X(scan::F12)}};
+  EXPECT_EQ(Show(Decode(decoder, {"\x1b[Z", "\x1bO", "x", "9"})), Show({X(0x0F), X(scan::F12)}));
+}
+
+TEST(KeyDecoder, OutsideUtf8TypedBytesAboveAsciiAreDropped) {
+  KeyDecoder decoder;
+  decoder.Utf8 = false;
+  EXPECT_EQ(Show(Decode(decoder, {"a\xe9\xc3\xa9"
+                                  "b"})),
+            Show({C('a'), C('b')}));
+}
+
+}  // namespace
+}  // namespace areaedit

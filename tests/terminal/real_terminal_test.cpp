@@ -1,0 +1,379 @@
+// The real editor in a pseudo-terminal, its output fed into libvterm and compared with
+// the cells of the same session run on the console in this process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "browser/editor.hpp"
+#include "console/console.hpp"
+#include "support/session.hpp"
+#include "terminal/headless_terminal.hpp"
+#include "terminal/virtual_terminal.hpp"
+
+namespace areaedit {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::DifferenceFromConsole;
+using testing::VirtualTerminal;
+
+struct LaunchOptions {
+  const char* term = "xterm-256color";
+  const char* colorTerm = "truecolor";
+  const char* lang = "C.UTF-8";
+  int columns = 80;
+  int rows = 25;
+  // Under a small job-control shell, so that Ctrl-Z really stops the editor.
+  bool jobControl = false;
+};
+
+// The child's side: the environment, then the editor, or the shell that runs it.
+[[noreturn]] void RunEditorProcess(const fs::path& folder, const LaunchOptions& options) {
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  setenv("TERM", options.term, 1);
+  setenv("LANG", options.lang, 1);
+  setenv("ESCDELAY", "50", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  if (*options.colorTerm != '\0') {
+    setenv("COLORTERM", options.colorTerm, 1);
+  } else {
+    unsetenv("COLORTERM");
+  }
+  execl(AREAEDIT_BINARY, AREAEDIT_BINARY, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// A shell's job control in a few lines: the editor in its own foreground process group;
+// when it stops, the shell takes the terminal, says so, and continues the editor when
+// the test writes to resume.
+[[noreturn]] void RunJobShell(const fs::path& folder, const LaunchOptions& options, int resume) {
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t editor = fork();
+  if (editor == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    RunEditorProcess(folder, options);
+  }
+  setpgid(editor, editor);
+  tcsetpgrp(STDIN_FILENO, editor);
+  for (;;) {
+    int status = 0;
+    if (waitpid(editor, &status, WUNTRACED) < 0) _exit(125);
+    if (!WIFSTOPPED(status))
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    const char notice[] = "[stopped]\r\n";
+    if (write(STDOUT_FILENO, notice, sizeof notice - 1) < 0) _exit(125);
+    char go = 0;
+    if (read(resume, &go, 1) != 1) _exit(125);
+    tcsetpgrp(STDIN_FILENO, editor);
+    kill(-editor, SIGCONT);
+  }
+}
+
+// The editor on the slave side of a pseudo-terminal. The test keeps the slave open, so
+// that its mode can still be read after the editor has ended.
+class EditorInPty {
+ public:
+  EditorInPty(const fs::path& folder, const LaunchOptions& options)
+      : screen(options.columns, options.rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    tcgetattr(slave_, &initialMode);
+    if (pipe(resume_) != 0) std::abort();
+    child_ = fork();
+    if (child_ == 0) {
+      close(master_);
+      close(resume_[1]);
+      if (login_tty(slave_) != 0) _exit(124);
+      if (options.jobControl) RunJobShell(folder, options, resume_[0]);
+      RunEditorProcess(folder, options);
+    }
+    close(resume_[0]);
+  }
+
+  ~EditorInPty() {
+    if (child_ > 0 && !ended_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+    close(resume_[1]);
+  }
+
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Feeds the editor's output to the screen until done() holds or time runs out.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Pump(20);
+    }
+    return true;
+  }
+
+  // The child's wait status once it has ended, or -1 when it has not within the limit.
+  int WaitForEnd(std::chrono::milliseconds limit = 15s) {
+    int status = -1;
+    const bool ended =
+        PumpUntil([&] { return waitpid(child_, &status, WNOHANG) == child_; }, limit);
+    if (!ended) return -1;
+    ended_ = true;
+    while (Pump(50)) {
+    }
+    return status;
+  }
+
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    screen.Resize(columns, rows);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+  }
+
+  // Waits until the editor has read everything sent to it.
+  bool InputTaken() {
+    return PumpUntil([&] {
+      int waiting = 0;
+      return ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0;
+    });
+  }
+
+  void Resume() { ASSERT_EQ(write(resume_[1], "g", 1), 1); }
+
+  pid_t Pid() const { return child_; }
+
+  // The mode the editor left the terminal in: the same as at the start.
+  std::string ModeDifference() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    if (now.c_lflag != initialMode.c_lflag) return "local modes differ";
+    if (now.c_iflag != initialMode.c_iflag) return "input modes differ";
+    if (now.c_oflag != initialMode.c_oflag) return "output modes differ";
+    if (now.c_cc[VMIN] != initialMode.c_cc[VMIN]) return "VMIN differs";
+    return "";
+  }
+
+  bool ScreenShows(std::string_view text) const {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if (screen.RowText(y, 80).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  VirtualTerminal screen;
+  termios initialMode{};
+
+ private:
+  // One read of whatever the editor wrote within the wait; false when it wrote nothing.
+  bool Pump(int milliseconds) {
+    pollfd output{master_, POLLIN, 0};
+    if (poll(&output, 1, milliseconds) <= 0) return false;
+    char bytes[8192];
+    const ssize_t got = read(master_, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    screen.Feed(std::string_view(bytes, static_cast<size_t>(got)));
+    return true;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int resume_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool ended_ = false;
+};
+
+// The same session on the console in this process, from the same structure file: what
+// the editor's screen must show before each key.
+struct ConsoleEditor {
+  explicit ConsoleEditor(const fs::path& folder) {
+    AttachTerminal(&terminal);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    StartUp(state);
+    fs::current_path(before);
+    DrawTurn(state);
+  }
+  ~ConsoleEditor() {
+    delete state.table;
+    delete state.list;
+    AttachTerminal(nullptr);
+  }
+  void Press(Key key) {
+    terminal.Type({key});
+    RunTurn(state);
+    DrawTurn(state);
+  }
+  std::string DifferenceFrom(const VirtualTerminal& screen) const {
+    return DifferenceFromConsole(screen, ScreenCells, ColourRegisterValues(), CursorColumn(),
+                                 CursorRow());
+  }
+
+  HeadlessTerminal terminal;
+  EditorState state;
+};
+
+class RealTerminal : public ::testing::Test {
+ protected:
+  RealTerminal() {
+    char pattern[] = "/tmp/areaedit-terminal-test.XXXXXX";
+    folder_ = mkdtemp(pattern);
+    fs::copy_file(AREAEDIT_EXAMPLE, folder_ / "vaskfile.dat");
+  }
+  ~RealTerminal() override { fs::remove_all(folder_); }
+
+  // Waits until the editor's screen is the console's.
+  static void ExpectSameScreen(EditorInPty& editor, const ConsoleEditor& console,
+                               const std::string& step) {
+    const bool same =
+        editor.PumpUntil([&] { return console.DifferenceFrom(editor.screen).empty(); });
+    EXPECT_TRUE(same) << step << ": " << console.DifferenceFrom(editor.screen);
+  }
+
+  static void ExpectTerminalGivenBack(const EditorInPty& editor) {
+    EXPECT_EQ(editor.ModeDifference(), "");
+    EXPECT_FALSE(editor.screen.OnAlternateScreen());
+    EXPECT_TRUE(editor.screen.CursorVisible());
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(RealTerminal, ShowsTheConsoleCellsInTheirTintsAndFollowsTheKeys) {
+  ConsoleEditor console(folder_);
+  EditorInPty editor(folder_, {});
+  ExpectSameScreen(editor, console, "start");
+  EXPECT_TRUE(editor.screen.OnAlternateScreen());
+  EXPECT_TRUE(editor.ScreenShows("Your Selection:"));
+  const struct {
+    const char* bytes;
+    Key key;
+  } steps[] = {
+      {"\x1b[B", testing::kDown},  {"\x1bOB", testing::kDown},  {"\x1b[A", testing::kUp},
+      {"\x1b[6~", testing::kPgDn}, {"\x1b[5~", testing::kPgUp}, {"\r", testing::kEnter},
+      {"\x1b[D", testing::kLeft},
+  };
+  for (const auto& step : steps) {
+    console.Press(step.key);
+    editor.Send(step.bytes);
+    ExpectSameScreen(editor, console, step.bytes + 1);
+  }
+  editor.Send("x");
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectTerminalGivenBack(editor);
+}
+
+TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
+  EditorInPty editor(folder_, {});
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  editor.Send("\x03");
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  ExpectTerminalGivenBack(editor);
+  EXPECT_TRUE(editor.ScreenShows("^C")) << "on the normal screen";
+}
+
+TEST_F(RealTerminal, TerminationSignalsGiveTheTerminalBack) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    EditorInPty editor(folder_, {});
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+    kill(editor.Pid(), signal);
+    const int status = editor.WaitForEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    ExpectTerminalGivenBack(editor);
+  }
+}
+
+// Keys typed while the terminal is too small are not acted on unseen.
+TEST_F(RealTerminal, SmallTerminalAsksForRoomUntilItGrows) {
+  ConsoleEditor console(folder_);
+  LaunchOptions options;
+  options.columns = 60;
+  options.rows = 20;
+  EditorInPty editor(folder_, options);
+  ASSERT_TRUE(
+      editor.PumpUntil([&] { return editor.ScreenShows("80x25") && editor.ScreenShows("60x20"); }));
+  EXPECT_FALSE(editor.ScreenShows("Your Selection:"));
+  editor.Send("\x1b[B");
+  ASSERT_TRUE(editor.InputTaken());
+  editor.Resize(100, 30);
+  ExpectSameScreen(editor, console, "grown");
+  for (int y = 0; y < 30; ++y) {
+    for (int x = y < kScreenHeight ? kScreenWidth : 0; x < 100; ++x) {
+      ASSERT_EQ(editor.screen.GlyphAt(x, y), U' ') << x << "," << y;
+    }
+  }
+  editor.Resize(70, 25);
+  EXPECT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("70x25"); }));
+  editor.Resize(80, 25);
+  ExpectSameScreen(editor, console, "grown again");
+  editor.Send("\x03");
+  EXPECT_NE(editor.WaitForEnd(), -1);
+}
+
+TEST_F(RealTerminal, CtrlZStopsAndThePictureComesBackWhole) {
+  ConsoleEditor console(folder_);
+  LaunchOptions options;
+  options.jobControl = true;
+  EditorInPty editor(folder_, options);
+  ExpectSameScreen(editor, console, "start");
+  editor.Send("\x1a");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("[stopped]"); }));
+  ExpectTerminalGivenBack(editor);
+  editor.Resume();
+  ExpectSameScreen(editor, console, "resumed");
+  EXPECT_TRUE(editor.screen.OnAlternateScreen());
+  console.Press(testing::kDown);
+  editor.Send("\x1b[B");
+  ExpectSameScreen(editor, console, "after resuming");
+  editor.Send("\x1b");  // a lone Esc leaves too
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectTerminalGivenBack(editor);
+}
+
+// Outside UTF-8 the terminal gets plain ASCII and its line-drawing set, never bytes
+// it would show as something else.
+TEST_F(RealTerminal, OutsideUtf8OnlyAsciiAndLineDrawing) {
+  LaunchOptions options;
+  options.lang = "C";
+  EditorInPty editor(folder_, options);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const char32_t glyph = editor.screen.GlyphAt(x, y);
+      ASSERT_TRUE((glyph >= 0x20 && glyph < 0x7F) || glyph == U'\u2592') << x << "," << y;
+    }
+  }
+  EXPECT_EQ(editor.screen.GlyphAt(0, 3), U'\u2592');
+  editor.Send("\x03");
+  EXPECT_NE(editor.WaitForEnd(), -1);
+  ExpectTerminalGivenBack(editor);
+}
+
+}  // namespace
+}  // namespace areaedit

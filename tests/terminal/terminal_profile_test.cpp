@@ -1,0 +1,80 @@
+#include "terminal/terminal_profile.hpp"
+
+#include <gtest/gtest.h>
+
+namespace areaedit {
+namespace {
+
+struct ProfileCase {
+  const char* term;
+  const char* colorTerm;
+  const char* lang;
+  ColourMode colours;
+  bool unicode;
+  bool lineDrawing;
+  const char* enterHas;
+  const char* leaveEndsWith;
+};
+
+// From the system's terminfo database: a 256-colour xterm, the 8-colour xterm, the Linux
+// console (no alternate screen: the picture is cleared instead), and a type the
+// database does not know, which gets the common ANSI sequences.
+const ProfileCase kProfiles[] = {
+    {"xterm-256color", "", "C.UTF-8", ColourMode::Indexed256, true, false, "\x1b[?1049h",
+     "\x1b[?1049l\x1b[23;0;0t"},
+    {"xterm-256color", "truecolor", "en_GB.utf8", ColourMode::Direct, true, false, "\x1b[?1h",
+     "\x1b[?1049l\x1b[23;0;0t"},
+    {"xterm", "", "C.UTF-8", ColourMode::Ansi8, true, false, "\x1b[?1049h",
+     "\x1b[?1049l\x1b[23;0;0t"},
+    {"linux", "", "C", ColourMode::Ansi8, false, true, "\x1b[?25h", "\x1b[H\x1b[J"},
+    {"no-such-terminal", "", "POSIX", ColourMode::Ansi16, false, false, "\x1b[?1049h",
+     "\x1b[?1049l"},
+    {"", "24bit", "C.UTF-8", ColourMode::Direct, true, false, "\x1b[?1049h", "\x1b[?1049l"},
+};
+
+TEST(TerminalProfile, ComesFromTheDescriptionOrSensibleDefaults) {
+  for (const ProfileCase& test : kProfiles) {
+    TerminalEnvironment environment;
+    environment.Term = test.term;
+    environment.ColorTerm = test.colorTerm;
+    environment.Lang = test.lang;
+    const TerminalProfile profile = ReadTerminalProfile(environment);
+    EXPECT_EQ(profile.Output.Colours, test.colours) << test.term;
+    EXPECT_EQ(profile.Utf8, test.unicode) << test.term;
+    EXPECT_EQ(profile.Output.Glyphs[0xB0].LineDrawing, test.lineDrawing) << test.term;
+    EXPECT_EQ(profile.Output.Glyphs[0xB0].Length, test.unicode ? 3 : 1) << test.term;
+    EXPECT_NE(profile.Enter.find(test.enterHas), std::string::npos) << test.term;
+    EXPECT_TRUE(profile.Leave.ends_with(test.leaveEndsWith)) << test.term;
+    EXPECT_NE(profile.Leave.find("\x1b[?25h"), std::string::npos) << test.term;
+    EXPECT_EQ(profile.Bell, "\a") << test.term;
+  }
+}
+
+TEST(TerminalProfile, DescribedKeysAreTakenOnlyWhenTheyBeginWithEsc) {
+  TerminalEnvironment environment;
+  environment.Term = "linux";
+  const TerminalProfile profile = ReadTerminalProfile(environment);
+  ASSERT_FALSE(profile.Keys.empty());
+  bool sawF1 = false;
+  for (const KeySequence& key : profile.Keys) {
+    EXPECT_EQ(key.Bytes[0], '\x1b');
+    sawF1 = sawF1 || (key.Bytes == "\x1b[[A" && key.Result == Key::Extended(scan::F1));
+  }
+  EXPECT_TRUE(sawF1);
+}
+
+TEST(TerminalProfile, LocaleAndEscapeDelay) {
+  EXPECT_TRUE(IsUtf8Locale({"", "", "", "", "de_DE.UTF-8", ""}));
+  EXPECT_FALSE(IsUtf8Locale({"", "", "C", "en_US.UTF-8", "en_US.UTF-8", ""}));  // LC_ALL wins
+  EXPECT_TRUE(IsUtf8Locale({"", "", "", "C.utf8", "C", ""}));
+  EXPECT_FALSE(IsUtf8Locale({}));
+  EXPECT_EQ(EscapeDelay(""), 100);
+  EXPECT_EQ(EscapeDelay("25"), 25);
+  EXPECT_EQ(EscapeDelay("0"), 0);
+  EXPECT_EQ(EscapeDelay("-5"), 100);
+  EXPECT_EQ(EscapeDelay("25ms"), 100);
+  EXPECT_EQ(EscapeDelay("999999"), 10000);
+}
+
+}  // namespace
+}  // namespace areaedit
