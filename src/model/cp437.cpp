@@ -72,33 +72,36 @@ std::string Cp437ToUtf8(std::string_view bytes, bool nulAsSymbol) {
 
 int DecodeUtf8(std::string_view text, char32_t& u) {
   if (text.empty()) return 0;
+  u = 0xFFFD;
   const auto lead = static_cast<uint8_t>(text[0]);
-  int length = 1;
-  char32_t value = lead;
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
+  if (lead < 0x80) {
+    u = lead;
+    return 1;
+  }
+  int length = 0;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     value = lead & 0x1F;
-  } else if (lead >= 0x80) {
-    u = 0xFFFD;
-    return 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return 1;  // a continuation byte, or a lead byte UTF-8 never uses
   }
-  if (static_cast<int>(text.size()) < length) {
-    u = 0xFFFD;
-    return 1;
-  }
+  if (static_cast<int>(text.size()) < length) return 1;
   for (int i = 1; i < length; ++i) {
     const auto next = static_cast<uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) {
-      u = 0xFFFD;
-      return 1;
-    }
+    if ((next & 0xC0) != 0x80) return 1;
     value = (value << 6) | (next & 0x3F);
+  }
+  // The shortest form only, no surrogates, nothing past U+10FFFF.
+  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kShortest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return 1;
   }
   u = value;
   return length;

@@ -24,7 +24,9 @@ void AppendUtf8(std::string& out, char32_t u);
 std::string Cp437ToUtf8(std::string_view bytes, bool nulAsSymbol = false);
 
 // Decodes one UTF-8 sequence at the front of text; returns its length (0 when text is
-// empty) and the code point, or U+FFFD and 1 for a malformed byte.
+// empty) and the code point. A malformed sequence (a stray or unused byte, a sequence cut
+// short, an overlong form, a surrogate, a value past U+10FFFF) gives U+FFFD and 1, so the
+// caller steps past one byte.
 int DecodeUtf8(std::string_view text, char32_t& u);
 
 }  // namespace areaedit

@@ -213,10 +213,7 @@ Step DecodeUtf8Character(std::string_view held, char32_t& character, bool& valid
     if ((At(held, i) & 0xC0) != 0x80) return Drop(i);
   }
   if (held.size() < length) return Wait();
-  DecodeUtf8(held.substr(0, length), character);
-  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  valid = character >= kShortest[length] && character <= 0x10FFFF &&
-          !(character >= 0xD800 && character <= 0xDFFF);
+  valid = DecodeUtf8(held.substr(0, length), character) == static_cast<int>(length);
   return Drop(length);
 }
 
