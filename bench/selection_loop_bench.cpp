@@ -1,4 +1,6 @@
-// One turn of the selection loop on a full table: listing, both panels, the prompt.
+// One turn of the selection loop on a full table: the listing, both panels, the prompt
+// and the terminal frame (24-bit colour) into memory, with the highlight moving down a
+// line every turn as it does under the Down key.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -7,6 +9,7 @@
 #include "browser/editor.hpp"
 #include "console/console.hpp"
 #include "screen/background.hpp"
+#include "terminal/frame_encoder.hpp"
 #include "terminal/headless_terminal.hpp"
 
 namespace areaedit {
@@ -37,9 +40,16 @@ void BM_SelectionLoopTurn(benchmark::State& bench) {
   LoadPalette();
   DrawBackground();
   InitDisplayDefaults();
+  const OutputStyle style = MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode);
+  TerminalShadow shadow;
+  std::string sink;
   for (auto _ : bench) {
+    ++state.Selection;  // what Down does; the turn's wrap brings it round
     DrawTurn(state);
-    benchmark::DoNotOptimize(ScreenCells.data());
+    sink.clear();
+    EncodeFrame(Frame{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()}, style,
+                shadow, sink);
+    benchmark::DoNotOptimize(sink.data());
   }
   AttachTerminal(nullptr);
 }

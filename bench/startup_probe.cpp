@@ -1,8 +1,9 @@
 // Start-up to the first frame, and peak memory, of the real editor in a pseudo-terminal:
-//   startup_probe AREAEDIT_BINARY STRUCTURE_FILE [RUNS]
-// Each run copies the structure file into a fresh folder, starts the editor there on
-// an 80x25 terminal, waits for the selection prompt to be drawn, then sends Ctrl-C (no
-// save) and collects the child's peak resident set size.
+//   startup_probe AREAEDIT_BINARY [RUNS]
+// Each run writes a structure file with all 1000 slots in use (31002 bytes) into a
+// fresh folder, starts the editor there on an 80x25 terminal, waits for the selection
+// prompt to be drawn, then sends Ctrl-C (no save) and collects the child's peak
+// resident set size.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,8 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "storage/structure_format.hpp"
 
 namespace {
 
@@ -63,21 +67,45 @@ RunResult RunOnce(const char* binary, const std::filesystem::path& folder) {
   return result;
 }
 
+std::vector<uint8_t> FullStructure() {
+  auto table = std::make_unique<areaedit::EntryTable>();
+  for (int i = 1; i <= areaedit::kSlotCount; ++i) {
+    areaedit::Entry& entry = (*table)[i];
+    entry.InUse = 1;
+    entry.IsDirectory = i <= 20 ? 1 : 0;
+    entry.Parent = static_cast<areaedit::EntryIndex>(i <= 20 ? 0 : 1 + i % 20);
+    entry.ListNumber = static_cast<int16_t>(i);
+    entry.Name.Assign("Entry " + std::to_string(i));
+  }
+  return areaedit::EncodeStructure(*table);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s AREAEDIT_BINARY STRUCTURE_FILE [RUNS]\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s AREAEDIT_BINARY [RUNS]\n", argv[0]);
     return 2;
   }
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+  // The editor starts in the scratch folder, so a relative path would no longer lead to it.
+  const std::string binary = std::filesystem::absolute(argv[1]).string();
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  const std::vector<uint8_t> structure = FullStructure();
   std::vector<double> times;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
     char pattern[] = "/tmp/areaedit-startup.XXXXXX";
     const std::filesystem::path folder = mkdtemp(pattern);
-    std::filesystem::copy_file(argv[2], folder / "vaskfile.dat");
-    const RunResult result = RunOnce(argv[1], folder);
+    {
+      std::FILE* file = std::fopen((folder / "vaskfile.dat").c_str(), "wb");
+      if (file == nullptr ||
+          std::fwrite(structure.data(), 1, structure.size(), file) != structure.size() ||
+          std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write the structure file in %s\n", folder.c_str());
+        return 1;
+      }
+    }
+    const RunResult result = RunOnce(binary.c_str(), folder);
     std::filesystem::remove_all(folder);
     if (result.millisecondsToFrame < 0) {
       std::fprintf(stderr, "run %d: the first frame never came\n", i + 1);
