@@ -76,17 +76,20 @@ TEST(SelectionLoop, FirstEntryMadeAtSelectionZeroStaysUnhighlighted) {
   session.Run({kUp});
   session.Draw();
   ASSERT_EQ(session.state.Selection, 0);
-  // What M leaves behind: the first entry of the directory, made during the turn. The
-  // wrap of the next turn runs before the new listing, so Selection stays 0.
-  session.Add(1, "New", MainDirectory, true);
+  // M makes the directory's first entry; the next turn's wrap runs before the new
+  // listing, so Selection stays 0 and no line is highlighted.
+  session.Run({"M", "D", "New", kEnter});
+  ASSERT_EQ(session.Slot(1).InUse, 1);
   session.Draw();
   EXPECT_EQ(session.state.Selection, 0);
   EXPECT_EQ(session.list.Count, 1);
   EXPECT_FALSE(HasSelection(session.state));
+  EXPECT_EQ(RowText(ScreenCells, 14, 3, 5), "·New·");  // cleared cells: no markers
+  EXPECT_EQ(ScreenCells[14 * 80 + 4].Attribute, 0x0F);
   session.Run({kDown});
   session.Draw();
   EXPECT_EQ(session.state.Selection, 1);
-  EXPECT_TRUE(HasSelection(session.state));
+  EXPECT_EQ(ScreenCells[14 * 80 + 4].Attribute, 0x5F);
 }
 
 TEST(SelectionLoop, EnterAndRightOpenTheEntryWhateverItsKind) {
