@@ -18,8 +18,11 @@ namespace {
 
 using KeyAction = void (*)(EditorState&);
 
+// One row of a key table. A key that acts on the selected entry beeps instead, and
+// does nothing else, while no line is selected.
 struct KeyBinding {
   uint8_t key;
+  bool needsSelection;
   KeyAction action;
 };
 
@@ -43,10 +46,6 @@ void RequestExit(EditorState& state) {
 }
 
 void EnterSelected(EditorState& state) {
-  if (!HasSelection(state)) {
-    Beep();
-    return;
-  }
   state.CurrentDirectory = SelectedEntry(state);
   state.Selection = 1;
 }
@@ -55,30 +54,19 @@ void Make(EditorState& state) {
   MakeEntry(Table(state), state.CurrentDirectory);
 }
 
+// D, E and C change the table, so the directory is listed again at once.
 void Delete(EditorState& state) {
-  if (!HasSelection(state)) {
-    Beep();
-    return;
-  }
   DeleteEntry(SelectedEntry(state), Table(state), List(state).Count, state.Selection, true);
   ListCurrentDirectory(state);
 }
 
 void EditSelectedName(EditorState& state) {
-  if (!HasSelection(state)) {
-    Beep();
-    return;
-  }
   EditName(SelectedEntry(state), Table(state), List(state).Count, state.Selection,
            List(state).Indexes);
   ListCurrentDirectory(state);
 }
 
 void ChangeSelectedListNumber(EditorState& state) {
-  if (!HasSelection(state)) {
-    Beep();
-    return;
-  }
   EditListNumber(SelectedEntry(state), Table(state), List(state).Count, state.Selection,
                  List(state).Indexes);
   ListCurrentDirectory(state);
@@ -113,30 +101,37 @@ void GoBack(EditorState& state) {
   }
 }
 
+// Movement only changes the number; the next turn's wrap keeps it on a line.
 constexpr KeyBinding kExtendedKeys[] = {
-    {scan::Up, SelectPrevious}, {scan::Down, SelectNext},     {scan::PgUp, SelectFirst},
-    {scan::PgDn, SelectLast},   {scan::Right, EnterSelected}, {scan::Left, GoBack},
+    {scan::Up, false, SelectPrevious},  {scan::Down, false, SelectNext},
+    {scan::PgUp, false, SelectFirst},   {scan::PgDn, false, SelectLast},
+    {scan::Right, true, EnterSelected}, {scan::Left, false, GoBack},
 };
 
-void Dispatch(const KeyBinding* first, const KeyBinding* last, uint8_t key, EditorState& state) {
-  for (const KeyBinding* binding = first; binding != last; ++binding) {
-    if (binding->key == key) {
-      binding->action(state);
-      return;
+template <size_t Size>
+void Dispatch(const KeyBinding (&table)[Size], uint8_t key, EditorState& state) {
+  for (const KeyBinding& binding : table) {
+    if (binding.key != key) continue;
+    if (binding.needsSelection && !HasSelection(state)) {
+      Beep();
+    } else {
+      binding.action(state);
     }
+    return;
   }
 }
 
 void ExtendedKey(EditorState& state) {
   const uint8_t scanCode = ReadKey();  // scan codes are not upper-cased
-  Dispatch(std::begin(kExtendedKeys), std::end(kExtendedKeys), scanCode, state);
+  Dispatch(kExtendedKeys, scanCode, state);
 }
 
+// Keys after upper-casing, tested in this order; at most one row applies.
 constexpr KeyBinding kLoopKeys[] = {
-    {'X', RequestExit},      {0x1B, RequestExit},
-    {0x0D, EnterSelected},   {'M', Make},
-    {0x00, ExtendedKey},     {'D', Delete},
-    {'E', EditSelectedName}, {'C', ChangeSelectedListNumber},
+    {'X', false, RequestExit},           {keys::kEsc, false, RequestExit},
+    {keys::kEnter, true, EnterSelected}, {'M', false, Make},
+    {0x00, false, ExtendedKey},          {'D', true, Delete},
+    {'E', true, EditSelectedName},       {'C', true, ChangeSelectedListNumber},
 };
 
 template <typename T>
@@ -193,7 +188,7 @@ void DrawTurn(EditorState& state) {
 void RunTurn(EditorState& state) {
   DrawTurn(state);
   const uint8_t key = UpperCaseKey(ReadKey());
-  Dispatch(std::begin(kLoopKeys), std::end(kLoopKeys), key, state);
+  Dispatch(kLoopKeys, key, state);
 }
 
 void RunSelectionLoop(EditorState& state) {
