@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/console.hpp"
 #include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
@@ -64,12 +65,27 @@ void DrawHiddenNotice(EntryIndex directory, const EntryTable& table, const Child
   PutText(0x10, static_cast<int16_t>(kEndX - notice.Length()), kTitleY, notice.View());
 }
 
+// Rows 4 and 23 are the panel's frame, which only 19 or 20 lines reach; once a line has
+// stood there the frame is gone for the run. When a shorter listing no longer reaches
+// such a row, what the line left is cleared too, or a deleted entry would still show,
+// highlighted even, on the frame. A frame no line has touched stays as drawn.
+void ClearUsedFrameRow(int16_t row, Cell frame) {
+  for (int x = kPanelX; x < kPanelX + kPanelWidth; ++x) {
+    if (ScreenCells[row * kScreenWidth + x] != frame) {
+      ClearBox(kPanelX, row, kPanelWidth, 1);
+      return;
+    }
+  }
+}
+
 // The rows above the first line and below the last; each line clears its own row.
 void ClearAroundLines(int16_t count) {
   const int16_t half = count / 2;
   ClearBox(kPanelX, kPanelTop, kPanelWidth, static_cast<int16_t>(10 - half));
   const int16_t lastRow = static_cast<int16_t>(13 - half + count);
   ClearBox(kPanelX, lastRow, kPanelWidth, static_cast<int16_t>(23 - lastRow));
+  if (count < 20) ClearUsedFrameRow(4, {0xDF, 0x01});
+  if (count < 19) ClearUsedFrameRow(23, {0xDC, 0x04});
 }
 
 void DrawEmptyHint(EntryIndex directory, const EntryTable& table) {

@@ -167,6 +167,26 @@ TEST_F(View, LinesCentredByCount) {
   }
 }
 
+// Lines that stood on the frame rows (19 or 20 of them) leave nothing there once the
+// listing shrinks: the rows stay blank, as the frame they replaced is gone.
+TEST_F(View, ShrinkingFromTwentyLeavesTheFrameRowsBlank) {
+  for (int i = 1; i <= 20; ++i) {
+    session.Add(static_cast<EntryIndex>(i), Numbered('N', i), 0, false, static_cast<int16_t>(i));
+  }
+  Show(0, 1);
+  ASSERT_EQ(PanelText(4), Padded("·»N01« (list #1)"));
+  for (int remaining = 19; remaining >= 17; --remaining) {
+    SCOPED_TRACE(remaining);
+    session.Slot(static_cast<EntryIndex>(remaining + 1)).InUse = 0;
+    Show(0, 1);
+    EXPECT_EQ(PanelText(4), kClearedRow);
+    EXPECT_EQ(PanelAttributes(4), "2-46: 07");
+    if (remaining < 19) {
+      EXPECT_EQ(PanelText(23), kClearedRow);
+    }
+  }
+}
+
 // The empty hints, an entered list's placeholder, and a list that has children.
 TEST_F(View, EmptyDirectoriesAndEnteredLists) {
   // Held by a free slot, so that the MainDirectory has no children.
