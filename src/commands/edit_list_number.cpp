@@ -13,16 +13,19 @@ namespace areaedit {
 namespace {
 
 // Cells of the editing line besides the name and the number text: the two markers,
-// " (", "list #", the blank after the number and ") ", from x 3 to the last column.
+// " (", "list #", the blank after the number and ") ". The line starts at x 3 and, for
+// every number a list can hold, ends inside the list panel, at x 46 at the most.
 constexpr int kLineStartX = 3;
+constexpr int kPanelEndX = 46;
 constexpr int kFixedCells = 1 + 1 + 2 + 6 + 1 + 2;
 
 // The number text may grow to 255 characters. Written whole, the line would wrap over
-// the picture's frame and the menu panel and, near the bottom, scroll the screen; so
-// when it does not fit on its row only its last characters are shown, and the cursor
-// stays on the blank after them. The stored value is always that of the whole text.
+// the frame and the menu panel and, near the bottom, scroll the screen, and what it left
+// outside the list panel would stay there for the rest of the run; so a text that does
+// not fit in the panel shows only its last characters, and the cursor stays on the
+// blank after them. The stored value is always that of the whole text.
 std::string_view VisibleNumber(const Text& number, int nameLength) {
-  const int room = std::max(0, kScreenWidth - kLineStartX - kFixedCells - nameLength);
+  const int room = std::max(1, kPanelEndX + 1 - kLineStartX - kFixedCells - nameLength);
   const std::string_view all = number.View();
   return all.size() <= static_cast<size_t>(room) ? all : all.substr(all.size() - room);
 }
