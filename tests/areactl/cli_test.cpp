@@ -92,6 +92,7 @@ TEST_F(AreactlRun, HelpAndVersion) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_NE(Areactl("import --help").out.find("--force"), std::string::npos);
+  EXPECT_NE(Areactl("frobnicate").err.find("no subcommand 'frobnicate'"), std::string::npos);
 }
 
 TEST_F(AreactlRun, CheckPrintsOneLinePerFindingAndJsonOnRequest) {

@@ -153,9 +153,6 @@ struct Refusal {
 };
 
 TEST(Import, RefusesWithClearMessages) {
-  std::string twentyOne = R"({"entries": [{"name": "full", "children": [)";
-  for (int k = 0; k < 21; ++k) twentyOne += std::string(k ? "," : "") + R"({"name": "x"})";
-  twentyOne += "]}]}";
   const Refusal cases[] = {
       {"name of 26 bytes", R"({"entries": [{"name": "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}]})",
        "entries[0]: the name is 26 bytes in code page 437, more than 25"},
@@ -182,7 +179,6 @@ TEST(Import, RefusesWithClearMessages) {
        "the parent 1 is a list"},
       {"a child whose parent says otherwise", R"({"entries": [{"children": [{"parent": 0}]}]})",
        "contradicts its place among the children of slot 1"},
-      {"21 children", twentyOne, "would hold 21 entries"},
       {"an unknown field", R"({"entries": [{"name": "a", "listnumber": 3}]})",
        "unknown field \"listnumber\""},
       {"a number out of range", R"({"entries": [{"listNumber": 40000}]})",
@@ -200,6 +196,17 @@ TEST(Import, RefusesWithClearMessages) {
         << c.what << ": " << result.errors[0];
     EXPECT_EQ(result.errors[0].rfind("in.json: ", 0), 0u) << c.what;
   }
+}
+
+TEST(Import, WritesADirectoryOfMoreThanTwentyWithANotice) {
+  std::string twentyOne = R"({"entries": [{"name": "full", "children": [)";
+  for (int k = 0; k < 21; ++k) twentyOne += std::string(k ? "," : "") + R"({"name": "x"})";
+  twentyOne += "]}]}";
+  const ImportResult result = ImportJson(json::parse(twentyOne), "in.json");
+  EXPECT_EQ(result.errors, std::vector<std::string>{});
+  ASSERT_EQ(result.notices.size(), 1u);
+  EXPECT_NE(result.notices[0].find("holds 21 entries"), std::string::npos) << result.notices[0];
+  EXPECT_EQ(result.count, 22);
 }
 
 TEST(Import, AcceptsTwentyFiveCodePageBytesThatAreLongerInUtf8) {

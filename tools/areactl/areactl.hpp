@@ -83,7 +83,8 @@ std::string TreeText(const EntryTable& table, int count);
 std::string ExportJson(const EntryTable& table, int count);
 
 struct ImportResult {
-  std::vector<std::string> errors;  // empty when the table may be written
+  std::vector<std::string> errors;   // empty when the table may be written
+  std::vector<std::string> notices;  // worth knowing, no reason to refuse
   EntryTable table{};
   int count = 0;  // the highest slot the JSON gives
 };

@@ -38,8 +38,9 @@ void CheckLength(Collector& out, const CheckReport& report) {
   const StructureLayout& layout = report.layout;
   if (!layout.HasCount) {
     out.Problem("short-file", -1,
-                Format("the file is %llu bytes long, too short to hold the 2-byte record count",
-                       static_cast<unsigned long long>(report.length)));
+                Format("the file is %llu %s long, too short to hold the 2-byte record count",
+                       static_cast<unsigned long long>(report.length),
+                       report.length == 1 ? "byte" : "bytes"));
     return;
   }
   if (layout.Count > kSlotCount) {

@@ -52,6 +52,12 @@ int Load(const std::string& file, EntryTable& table, int& count, std::ostream& e
     return kExitUnreadable;
   }
   const DecodeResult result = DecodeStructure(bytes, table);
+  if (result.Outcome == DecodeOutcome::EndsEarly && !result.Layout.HasCount) {
+    err << "areactl: " << file << ": the file is " << length << (length == 1 ? " byte" : " bytes")
+        << " long, too short to hold the 2-byte record count; the editor stops on it with "
+        << "run-time error 100\n";
+    return kExitUnreadable;
+  }
   if (result.Outcome == DecodeOutcome::EndsEarly) {
     err << "areactl: " << file << ": the file ends inside record " << result.SlotsFilled + 1
         << " of " << result.Layout.Count
@@ -121,6 +127,7 @@ int Import(const std::string& input, const std::string& file, bool force, std::o
     return kExitRefused;
   }
   const ImportResult result = ImportJson(document, input);
+  for (const std::string& notice : result.notices) err << "areactl: note: " << notice << "\n";
   if (!result.errors.empty()) {
     for (const std::string& message : result.errors) err << "areactl: " << message << "\n";
     err << "areactl: " << file << " was not written\n";
@@ -193,6 +200,18 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
       app.add_subcommand("init", "Create FILE holding an empty structure; never replaces a file");
   addFile(init);
 
+  // CLI11 answers a misspelt subcommand with "A subcommand is required"; name it.
+  const auto known = [&app](const char* name) {
+    for (const CLI::App* command : app.get_subcommands({})) {
+      if (command->get_name() == name) return true;
+    }
+    return false;
+  };
+  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+    err << "areactl: no subcommand '" << argv[1]
+        << "'; use check, tree, export, import or init (--help tells more)\n";
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

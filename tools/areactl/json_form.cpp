@@ -49,6 +49,10 @@ class Importer {
   void Run(const json& document);
 
  private:
+  void Notice(const std::string& where, const std::string& message) {
+    result_.notices.push_back(source_ + ": " + where + ": " + message);
+  }
+
   void Error(const std::string& where, const std::string& message) {
     if (result_.errors.size() < kMostErrorsShown) {
       result_.errors.push_back(source_ + ": " + where + ": " + message);
@@ -209,9 +213,11 @@ void Importer::CheckParents() {
   const int count = result_.count;
   const EntryTable& table = result_.table;
   const TreeShape shape = ShapeOf(table, count);
+  // A directory of more than 20 is written as given: the editor keeps every entry,
+  // shows the first 20 in name order and says how many more there are.
   if (shape.children[0] > kChildListSize) {
-    Error("MainDirectory", "would hold " + std::to_string(shape.children[0]) +
-                               " entries; the editor shows at most 20");
+    Notice("MainDirectory", "holds " + std::to_string(shape.children[0]) +
+                                " entries; the editor shows the first 20 of them");
   }
   for (int slot = 1; slot <= count; ++slot) {
     if (table[slot].InUse == 0) continue;
@@ -238,8 +244,8 @@ void Importer::CheckParents() {
       Error(label, "the parent " + std::to_string(parent) + " is a list, not a directory");
     }
     if (shape.children[slot] > kChildListSize) {
-      Error(label, "would hold " + std::to_string(shape.children[slot]) +
-                       " entries; the editor shows at most 20");
+      Notice(label, "holds " + std::to_string(shape.children[slot]) +
+                        " entries; the editor shows the first 20 of them");
     }
   }
 }
