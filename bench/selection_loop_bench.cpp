@@ -6,11 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/editor.hpp"
-#include "console/console.hpp"
-#include "screen/background.hpp"
-#include "terminal/frame_encoder.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "bench_support.hpp"
 
 namespace areaedit {
 namespace {
@@ -28,30 +24,16 @@ void FillFullTable(EntryTable& table) {
 }
 
 void BM_SelectionLoopTurn(benchmark::State& bench) {
-  HeadlessTerminal terminal;
-  AttachTerminal(&terminal);
-  auto table = std::make_unique<EntryTable>();
-  auto list = std::make_unique<ChildList>();
-  FillFullTable(*table);
-  EditorState state;
-  state.table = table.get();
-  state.list = list.get();
-  SetTextMode();
-  LoadPalette();
-  DrawBackground();
-  InitDisplayDefaults();
+  BenchEditor editor;
+  FillFullTable(*editor.table);
   const OutputStyle style = MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode);
   TerminalShadow shadow;
   std::string sink;
   for (auto _ : bench) {
-    ++state.Selection;  // what Down does; the turn's wrap brings it round
-    DrawTurn(state);
-    sink.clear();
-    EncodeFrame(Frame{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()}, style,
-                shadow, sink);
-    benchmark::DoNotOptimize(sink.data());
+    ++editor.state.Selection;  // what Down does; the turn's wrap brings it round
+    DrawTurn(editor.state);
+    benchmark::DoNotOptimize(editor.Encode(style, shadow, sink));
   }
-  AttachTerminal(nullptr);
 }
 BENCHMARK(BM_SelectionLoopTurn)->Unit(benchmark::kMicrosecond);
 

@@ -12,9 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "console/console.hpp"
+#include "bench_support.hpp"
 #include "storage/structure_file.hpp"
-#include "terminal/headless_terminal.hpp"
 
 namespace areaedit {
 namespace {
@@ -44,35 +43,31 @@ struct ScratchFolder {
   std::filesystem::path path;
 };
 
-const char* BaseOf(int where) { return where == 0 ? "/dev/shm" : AREAEDIT_BENCH_DISK_FOLDER; }
+// A full table in a scratch folder on tmpfs (range 0) or on disk (range 1), with the
+// console that the progress lines go to.
+struct StorageBench {
+  explicit StorageBench(benchmark::State& bench)
+      : folder(bench.range(0) == 0 ? "/dev/shm" : AREAEDIT_BENCH_DISK_FOLDER) {
+    FillAllSlots(*editor.table);
+    bench.SetLabel(bench.range(0) == 0 ? "tmpfs" : "disk");
+  }
+  BenchEditor editor;
+  ScratchFolder folder;
+};
 
 void BM_SaveStructure(benchmark::State& bench) {
-  HeadlessTerminal terminal;
-  AttachTerminal(&terminal);
-  SetTextMode();
-  ScratchFolder folder(BaseOf(static_cast<int>(bench.range(0))));
-  auto table = std::make_unique<EntryTable>();
-  FillAllSlots(*table);
-  for (auto _ : bench) SaveStructure(*table);
-  bench.SetLabel(bench.range(0) == 0 ? "tmpfs" : "disk");
-  AttachTerminal(nullptr);
+  StorageBench storage(bench);
+  for (auto _ : bench) SaveStructure(*storage.editor.table);
 }
 BENCHMARK(BM_SaveStructure)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadStructure(benchmark::State& bench) {
-  HeadlessTerminal terminal;
-  AttachTerminal(&terminal);
-  SetTextMode();
-  ScratchFolder folder(BaseOf(static_cast<int>(bench.range(0))));
-  auto table = std::make_unique<EntryTable>();
-  FillAllSlots(*table);
-  SaveStructure(*table);
+  StorageBench storage(bench);
+  SaveStructure(*storage.editor.table);
   for (auto _ : bench) {
-    LoadStructure(*table);
-    benchmark::DoNotOptimize(table->items.data());
+    LoadStructure(*storage.editor.table);
+    benchmark::DoNotOptimize(storage.editor.table->items.data());
   }
-  bench.SetLabel(bench.range(0) == 0 ? "tmpfs" : "disk");
-  AttachTerminal(nullptr);
 }
 BENCHMARK(BM_LoadStructure)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -6,11 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/editor.hpp"
-#include "console/console.hpp"
-#include "screen/background.hpp"
-#include "terminal/frame_encoder.hpp"
-#include "terminal/headless_terminal.hpp"
+#include "bench_support.hpp"
 
 namespace areaedit {
 namespace {
@@ -41,40 +37,24 @@ void FillTwoFullDirectories(EntryTable& table) {
 // The editor at its first turn, with an encoder whose shadow follows every frame.
 struct Wire {
   explicit Wire(ColourMode colours) : style(MakeOutputStyle(colours, GlyphSet::Unicode)) {
-    AttachTerminal(&terminal);
-    FillTwoFullDirectories(*table);
-    state.table = table.get();
-    state.list = list.get();
-    SetTextMode();
-    LoadPalette();
-    DrawBackground();
-    InitDisplayDefaults();
-    DrawTurn(state);
+    FillTwoFullDirectories(*editor.table);
+    DrawTurn(editor.state);
     Send();  // the first frame: a full repaint
   }
-  ~Wire() { AttachTerminal(nullptr); }
 
-  size_t Send() {
-    out.clear();
-    EncodeFrame(Frame{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()}, style,
-                shadow, out);
-    return out.size();
-  }
+  size_t Send() { return editor.Encode(style, shadow, out); }
   // One key through the loop, then the frame that the next key read sends.
   size_t Press(Key key) {
-    terminal.Type({key});
-    RunTurn(state);
-    DrawTurn(state);
+    editor.terminal.Type({key});
+    RunTurn(editor.state);
+    DrawTurn(editor.state);
     return Send();
   }
 
-  HeadlessTerminal terminal;
+  BenchEditor editor;
   OutputStyle style;
   TerminalShadow shadow;
   std::string out;
-  std::unique_ptr<EntryTable> table = std::make_unique<EntryTable>();
-  std::unique_ptr<ChildList> list = std::make_unique<ChildList>();
-  EditorState state;
 };
 
 ColourMode ModeOf(const benchmark::State& bench) {
@@ -116,7 +96,7 @@ void BM_RightLeftBytes(benchmark::State& bench) {
   size_t bytes = 0;
   size_t keys = 0;
   for (auto _ : bench) {
-    wire.state.Selection = 1;  // Area 10, the directory of 20
+    wire.editor.state.Selection = 1;  // Area 10, the directory of 20
     bytes += wire.Press(Key::Extended(scan::Right));
     bytes += wire.Press(Key::Extended(scan::Left));
     keys += 2;
