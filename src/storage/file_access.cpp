@@ -35,6 +35,15 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// The mkostemp pattern of a hidden temporary file beside path, in the same folder so
+// that renaming it over path cannot cross file systems.
+std::string TemporaryPatternBeside(const std::string& path) {
+  std::string name = ".";  // built by appending: GCC 12 misreads "." + string as overlapping
+  name += BaseOf(path);
+  name += ".XXXXXX";
+  return JoinPath(FolderOf(path), name);
+}
+
 bool FolderExists(const std::string& path) {
   const std::string folder = FolderOf(path);
   struct stat status {};
@@ -287,7 +296,7 @@ int SafeSave::Begin() {
   } else {
     return ErrorNumber(errno, FileStep::Create);
   }
-  temporary_ = JoinPath(FolderOf(target_), "." + BaseOf(target_) + ".XXXXXX");
+  temporary_ = TemporaryPatternBeside(target_);
   fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int failure = ErrorNumber(errno, FileStep::Create);
@@ -321,7 +330,7 @@ int SafeSave::Close() {
 
 int SafeSave::KeepBackup() {
   if (!targetExists_) return 0;
-  std::string temporary = JoinPath(FolderOf(backup_), "." + BaseOf(backup_) + ".XXXXXX");
+  std::string temporary = TemporaryPatternBeside(backup_);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return Fail(ErrorNumber(errno, FileStep::Create));
   int failure = CopyContents(target_, fd);

@@ -20,7 +20,10 @@ std::string Plural(long long number, const char* one, const char* many) {
 }
 
 std::string Quoted(const NameText& name) {
-  return "\"" + Cp437ToUtf8(name.View(), true) + "\"";
+  std::string quoted = "\"";  // appended: GCC 12 misreads "x" + string as overlapping
+  quoted += Cp437ToUtf8(name.View(), true);
+  quoted += '"';
+  return quoted;
 }
 
 struct Collector {
