@@ -1,8 +1,8 @@
 #include "console/console.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <thread>
-#include <chrono>
 
 #include "console/runtime_error.hpp"
 #include "model/number_text.hpp"
@@ -55,7 +55,8 @@ ColourRegisters StandardRegisters() {
 }
 
 void ScrollUp() {
-  for (int i = 0; i < kCellCount - kScreenWidth; ++i) ScreenCells[i] = ScreenCells[i + kScreenWidth];
+  for (int i = 0; i < kCellCount - kScreenWidth; ++i)
+    ScreenCells[i] = ScreenCells[i + kScreenWidth];
   for (int i = kCellCount - kScreenWidth; i < kCellCount; ++i) {
     ScreenCells[i] = {kBlank, CurrentAttribute};
   }
@@ -87,9 +88,13 @@ void EraseLastEcho() {
 
 }  // namespace
 
-void AttachTerminal(Terminal* terminal) { state.terminal = terminal; }
+void AttachTerminal(Terminal* terminal) {
+  state.terminal = terminal;
+}
 
-Terminal& AttachedTerminal() { return *state.terminal; }
+Terminal& AttachedTerminal() {
+  return *state.terminal;
+}
 
 void SetTextMode() {
   CurrentAttribute = 0x07;
@@ -114,8 +119,12 @@ void MoveCursor(int column, int row) {
   state.row = row;
 }
 
-int CursorColumn() { return state.column; }
-int CursorRow() { return state.row; }
+int CursorColumn() {
+  return state.column;
+}
+int CursorRow() {
+  return state.row;
+}
 
 void SetForeground(int colour) {
   const uint8_t blink = colour > 15 ? 0x80 : 0x00;
@@ -152,7 +161,9 @@ void WriteText(std::string_view text) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
-void WriteText(int16_t number) { WriteText(NumberText(number).View()); }
+void WriteText(int16_t number) {
+  WriteText(NumberText(number).View());
+}
 
 void WriteLine() {
   WriteChar(13);
@@ -230,7 +241,9 @@ namespace {
 PortOutWatcher portOutWatcher = nullptr;
 }  // namespace
 
-void WatchPortOut(PortOutWatcher watcher) { portOutWatcher = watcher; }
+void WatchPortOut(PortOutWatcher watcher) {
+  portOutWatcher = watcher;
+}
 
 void PortOut(uint16_t port, uint8_t value) {
   if (portOutWatcher != nullptr) portOutWatcher(port, value);
@@ -250,7 +263,9 @@ void PortOut(uint16_t port, uint8_t value) {
   }
 }
 
-const ColourRegisters& ColourRegisterValues() { return state.registers; }
+const ColourRegisters& ColourRegisterValues() {
+  return state.registers;
+}
 
 int RegisterOfTextColour(int colour) {
   colour &= 0x0F;
@@ -263,6 +278,8 @@ void ShowFrame() {
   state.terminal->Show(Frame{ScreenCells, state.column, state.row, state.registers});
 }
 
-void RequestBreak() { breakRequested = 1; }
+void RequestBreak() {
+  breakRequested = 1;
+}
 
 }  // namespace areaedit

@@ -33,6 +33,8 @@ void RuntimeErrorStop(int number, ErrorSite where) {
   EndProgram(number, FormatRuntimeError(number, where, buffer));
 }
 
-void BreakStop() { EndProgram(255, "^C\r\n"); }
+void BreakStop() {
+  EndProgram(255, "^C\r\n");
+}
 
 }  // namespace areaedit

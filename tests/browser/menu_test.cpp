@@ -60,7 +60,11 @@ TEST(DrawMenu, EachStateOfTheListing) {
   };
   const Case cases[] = {
       {"empty MainDirectory", 0, 0, SelectedKind::None, {{10, kMake}, {12, kExit}}},
-      {"empty MainDirectory, kind given", 0, 0, SelectedKind::Directory, {{10, kMake}, {12, kExit}}},
+      {"empty MainDirectory, kind given",
+       0,
+       0,
+       SelectedKind::Directory,
+       {{10, kMake}, {12, kExit}}},
       {"empty directory", 0, 4, SelectedKind::List, {{9, kLeft}, {10, kMake}, {12, kExit}}},
       {"directory selected at the top",
        3,

@@ -21,7 +21,9 @@ struct Cursor {
   friend bool operator==(const Cursor&, const Cursor&) = default;
 };
 
-Cursor Here() { return {CursorColumn(), CursorRow()}; }
+Cursor Here() {
+  return {CursorColumn(), CursorRow()};
+}
 
 TEST(ConsoleWrite, ControlsMoveTheCursor) {
   struct Case {

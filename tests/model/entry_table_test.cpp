@@ -35,7 +35,7 @@ TEST(ListChildren, EqualKeysEndInTheOrderTheExchangeSortLeaves) {
 TEST(ListChildren, ListsOnlyInUseChildrenOfTheDirectory) {
   EntryTable table{};
   Put(table, 4, "Games", 0);
-  Put(table, 5, "Old", 0, 0);     // free, but still naming the directory
+  Put(table, 5, "Old", 0, 0);  // free, but still naming the directory
   Put(table, 6, "Inner", 4);
   Put(table, 7, "Odd flag", 0, 7);  // any value other than 0 counts as in use
   Put(table, 8, "Under a list", 9);
@@ -64,8 +64,10 @@ TEST(ListChildren, MoreThanTwentyListsTheFirstTwentyByName) {
   EntryTable table{};
   for (int i = 1; i <= 30; ++i) {
     // Slot 1 gets the last name, slot 30 the first.
-    Put(table, i, std::string("n") + static_cast<char>('a' + (30 - i) / 10) +
-                      static_cast<char>('0' + (30 - i) % 10), 0);
+    Put(table, i,
+        std::string("n") + static_cast<char>('a' + (30 - i) / 10) +
+            static_cast<char>('0' + (30 - i) % 10),
+        0);
   }
   ChildList list;
   ListChildren(0, table, list);
@@ -82,9 +84,9 @@ TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
     int order;
   };
   const Case cases[] = {
-      {"games", "GAMES", 0},      {"Game", "Games", -1},  {"Zebra", "_notes", -1},
-      {"zebra", "_notes", -1},    {"\x82", "z", 1},       {"\x82", "\x90", -1},
-      {"\x90", "\x82", 1},        {"", "a", -1},          {"", "", 0},
+      {"games", "GAMES", 0},   {"Game", "Games", -1}, {"Zebra", "_notes", -1},
+      {"zebra", "_notes", -1}, {"\x82", "z", 1},      {"\x82", "\x90", -1},
+      {"\x90", "\x82", 1},     {"", "a", -1},         {"", "", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareNameKeys(NameText(c.a), NameText(c.b)), c.order) << c.a << " vs " << c.b;

@@ -23,7 +23,9 @@ ConsoleSession::ConsoleSession(std::vector<Key> script) : terminal(std::move(scr
   SetTextMode();
 }
 
-ConsoleSession::~ConsoleSession() { AttachTerminal(nullptr); }
+ConsoleSession::~ConsoleSession() {
+  AttachTerminal(nullptr);
+}
 
 EditorSession::EditorSession() {
   state.table = &table;
@@ -51,6 +53,8 @@ void EditorSession::Run(std::initializer_list<KeyItem> items) {
   while (terminal.KeysLeft() > 0 && !state.ExitRequested) RunTurn(state);
 }
 
-void EditorSession::Draw() { DrawTurn(state); }
+void EditorSession::Draw() {
+  DrawTurn(state);
+}
 
 }  // namespace areaedit::testing

@@ -11,8 +11,8 @@
 #include "terminal/headless_terminal.hpp"
 
 namespace areaedit::testing {
-using ::areaedit::ProgramEnded;
 using ::areaedit::KeyScriptExhausted;
+using ::areaedit::ProgramEnded;
 
 inline constexpr Key kUp = Key::Extended(scan::Up);
 inline constexpr Key kDown = Key::Extended(scan::Down);
