@@ -1,6 +1,8 @@
 #include "terminal/frame_encoder.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -78,6 +80,15 @@ constexpr Rgb kStandardColours[16] = {
     {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
     {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
 };
+// The same numbers as xterm shows them by default. Terminals do not agree on what the
+// standard colours look like; the PC's intensities (also the Linux console's) and xterm's
+// are the two ends that most others lie between: colour 3 is brown on the one and
+// yellow on the other, colour 7 a mid grey on the one and nearly white on the other.
+constexpr Rgb kXtermColours[16] = {
+    {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},   {0, 0, 238}, {205, 0, 205},
+    {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
 
 // A perceptual weighting of the squared distance ("redmean"): cheap and good enough
 // to pick the nearest of a few hundred colours.
@@ -97,67 +108,141 @@ int NearestCubeStep(int value) {
   return best;
 }
 
-int NearestStandardExcept(Rgb wanted, int count, int except) {
-  int best = -1;
-  for (int i = 0; i < count; ++i) {
-    if (i == except) continue;
-    if (best < 0 ||
-        Distance(wanted, kStandardColours[i]) < Distance(wanted, kStandardColours[best])) {
-      best = i;
-    }
+// The first of the standard colours 0 to count - 1 at the least distance.
+int NearestIn(const int (&distances)[16], int count) {
+  int best = 0;
+  for (int i = 1; i < count; ++i) {
+    if (distances[i] < distances[best]) best = i;
   }
   return best;
 }
 
-// The 16 text colours in the terminal's terms for one frame. Where a few standard
-// colours stand for the tints, two different tints can fall on one colour; text in
-// the one on the other takes its next nearest colour instead, so that it stays
-// readable (the title, black on the dark blue-green of colour 1, would vanish on an
-// 8-colour terminal).
-struct TextColours {
-  uint32_t Foreground[16];
-  uint8_t ForegroundFlags[16];
-  uint32_t Instead[16];
-  uint8_t InsteadFlags[16];
-  uint32_t Background[16];  // also the colour of a solid block in that foreground
-  ColourRegister Tint[16];
+// Readability is the contrast ratio of the Web Content Accessibility Guidelines: the
+// relative luminances of the two sRGB colours, each plus 0.05, the lighter over the
+// darker; 1 for a colour on itself, 21 for white on black.
+double RelativeLuminance(Rgb colour) {
+  // The sRGB curve of each 8-bit level, computed once: a frame needs 16 luminances.
+  static const std::array<double, 256> linear = [] {
+    std::array<double, 256> levels{};
+    for (int level = 0; level < 256; ++level) {
+      const double c = level / 255.0;
+      levels[level] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return levels;
+  }();
+  return 0.2126 * linear[colour.Red] + 0.7152 * linear[colour.Green] + 0.0722 * linear[colour.Blue];
+}
+
+double ContrastRatio(double luminanceA, double luminanceB) {
+  const double lighter = std::max(luminanceA, luminanceB);
+  const double darker = std::min(luminanceA, luminanceB);
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The contrast text in one standard colour has on another wherever the terminal lies
+// between the two palettes: the lower of the two. Computed once.
+struct StandardContrasts {
+  double Ratio[16][16];
 };
 
-void ResolveStandard(TextColours& colours, int c, Rgb tint, ColourMode mode) {
-  const int nearest = NearestStandardExcept(tint, 16, -1);
-  const int next = NearestStandardExcept(tint, 16, nearest);
-  if (mode == ColourMode::Ansi16) {
-    colours.Foreground[c] = static_cast<uint32_t>(nearest);
-    colours.Instead[c] = static_cast<uint32_t>(next);
-    colours.Background[c] = static_cast<uint32_t>(nearest);
-    return;
+const StandardContrasts& ContrastOfStandardColours() {
+  static const StandardContrasts table = [] {
+    StandardContrasts contrasts{};
+    for (int a = 0; a < 16; ++a) {
+      for (int b = 0; b < 16; ++b) {
+        contrasts.Ratio[a][b] = std::min(ContrastRatio(RelativeLuminance(kStandardColours[a]),
+                                                       RelativeLuminance(kStandardColours[b])),
+                                         ContrastRatio(RelativeLuminance(kXtermColours[a]),
+                                                       RelativeLuminance(kXtermColours[b])));
+      }
+    }
+    return contrasts;
+  }();
+  return table;
+}
+
+// Text needs 3:1 to stay readable: the least the guidelines accept for large text and
+// for the parts of an interface, and the minimum the ISO 9241-3 display standard asks of
+// characters. Their 4.5:1 for body text is out of reach on both palettes for colour 3
+// (brown or yellow) and dark grey, and only white reaches it on magenta; 3:1 is reached
+// on every standard background, by more than one colour on all but colour 3.
+constexpr double kReadableContrast = 3.0;
+
+// The 16 text colours in the terminal's terms for one frame, and for every pair of
+// foreground and background text colours the colour and flags that text in that pair
+// is shown in, worked out once per frame rather than once per cell.
+struct TextColours {
+  uint32_t Background[16];  // also the colour of a solid block in that foreground
+  uint32_t Text[16][8];     // [foreground][background]
+  uint8_t TextFlags[16][8];
+};
+
+// With a few standard colours for many tints, the nearest colours of text and of its
+// background can be much closer than the tints are (white on the dark olive of the
+// selected line came out bright yellow on yellow). Text then takes the nearest standard
+// colour that keeps it readable against the background, which stays the nearest to its
+// own tint; where none does, the one with the most contrast. A pair the program itself
+// draws with less contrast (the shades of the picture, the title on the dark frame) is
+// asked for no more than its tints have, so text in the very tint of its background
+// stays as invisible as on the PC.
+int ReadableStandard(const int (&distances)[16], int nearest, double wanted, int background) {
+  const StandardContrasts& contrast = ContrastOfStandardColours();
+  if (contrast.Ratio[nearest][background] >= wanted) return nearest;
+  int best = -1;
+  int mostContrast = 0;
+  for (int i = 0; i < 16; ++i) {
+    const double ratio = contrast.Ratio[i][background];
+    if (ratio > contrast.Ratio[mostContrast][background]) mostContrast = i;
+    if (ratio >= wanted && (best < 0 || distances[i] < distances[best])) best = i;
   }
-  colours.Foreground[c] = static_cast<uint32_t>(nearest & 7);
-  colours.ForegroundFlags[c] = nearest >= 8 ? kBoldFlag : 0;
-  colours.Instead[c] = static_cast<uint32_t>(next & 7);
-  colours.InsteadFlags[c] = next >= 8 ? kBoldFlag : 0;
-  colours.Background[c] = static_cast<uint32_t>(NearestStandardExcept(tint, 8, -1));
+  return best >= 0 ? best : mostContrast;
+}
+
+void ResolveStandard(TextColours& colours, const Rgb (&tints)[16], ColourMode mode) {
+  const int count = mode == ColourMode::Ansi16 ? 16 : 8;
+  int distances[16][16];
+  int nearest[16];
+  double luminance[16];
+  for (int c = 0; c < 16; ++c) {
+    for (int i = 0; i < 16; ++i) distances[c][i] = Distance(tints[c], kStandardColours[i]);
+    nearest[c] = NearestIn(distances[c], 16);
+    luminance[c] = RelativeLuminance(tints[c]);
+    colours.Background[c] = static_cast<uint32_t>(NearestIn(distances[c], count));
+  }
+  for (int f = 0; f < 16; ++f) {
+    for (int b = 0; b < 8; ++b) {
+      const double wanted = std::min(kReadableContrast, ContrastRatio(luminance[f], luminance[b]));
+      const int shown = ReadableStandard(distances[f], nearest[f], wanted,
+                                         static_cast<int>(colours.Background[b]));
+      // With eight colours a bright one is its plain one in bold.
+      colours.Text[f][b] = static_cast<uint32_t>(count == 16 ? shown : shown & 7);
+      colours.TextFlags[f][b] = count == 8 && shown >= 8 ? kBoldFlag : 0;
+    }
+  }
 }
 
 TextColours ResolveTextColours(const ColourRegisters& registers, ColourMode mode) {
   TextColours colours{};
+  Rgb tints[16];
   for (int c = 0; c < 16; ++c) {
     const ColourRegister& reg = registers[RegisterOfTextColour(c)];
-    colours.Tint[c] = reg;
-    const uint8_t r = ScaleLevel(reg.Red), g = ScaleLevel(reg.Green), b = ScaleLevel(reg.Blue);
-    uint32_t code = 0;
-    if (mode == ColourMode::Ansi16 || mode == ColourMode::Ansi8) {
-      ResolveStandard(colours, c, Rgb{r, g, b}, mode);
-      continue;
-    }
-    if (mode == ColourMode::Direct) {
-      code = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-    } else {
-      code = static_cast<uint32_t>(NearestOf256(r, g, b));
-    }
-    colours.Foreground[c] = code;
-    colours.Instead[c] = code;
+    tints[c] = Rgb{ScaleLevel(reg.Red), ScaleLevel(reg.Green), ScaleLevel(reg.Blue)};
+  }
+  if (mode == ColourMode::Ansi16 || mode == ColourMode::Ansi8) {
+    ResolveStandard(colours, tints, mode);
+    return colours;
+  }
+  for (int c = 0; c < 16; ++c) {
+    const Rgb& tint = tints[c];
+    const uint32_t code =
+        mode == ColourMode::Direct
+            ? (static_cast<uint32_t>(tint.Red) << 16) | (static_cast<uint32_t>(tint.Green) << 8) |
+                  static_cast<uint32_t>(tint.Blue)
+            : static_cast<uint32_t>(NearestOf256(static_cast<uint8_t>(tint.Red),
+                                                 static_cast<uint8_t>(tint.Green),
+                                                 static_cast<uint8_t>(tint.Blue)));
     colours.Background[c] = code;
+    for (uint32_t& text : colours.Text[c]) text = code;
   }
   return colours;
 }
@@ -171,16 +256,10 @@ ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& col
   const int background = (cell.Attribute >> 4) & 0x07;
   if (glyph.Blank) return {0x20, {kAnyColour, colours.Background[background], kAnyFlags}};
   if (glyph.Solid) return {cell.Character, {kAnyColour, colours.Background[foreground], kAnyFlags}};
-  uint32_t colour = colours.Foreground[foreground];
-  uint8_t flags = colours.ForegroundFlags[foreground];
-  if (colour == colours.Background[background] && flags == 0 &&
-      !(colours.Tint[foreground] == colours.Tint[background])) {
-    colour = colours.Instead[foreground];
-    flags = colours.InsteadFlags[foreground];
-  }
   const uint8_t blink = (cell.Attribute & 0x80) ? kBlinkFlag : 0;
   return {cell.Character,
-          {colour, colours.Background[background], static_cast<uint8_t>(flags | blink)}};
+          {colours.Text[foreground][background], colours.Background[background],
+           static_cast<uint8_t>(colours.TextFlags[foreground][background] | blink)}};
 }
 
 void AppendNumber(std::string& out, int number) {
@@ -403,7 +482,9 @@ int NearestOf256(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 int NearestStandard(uint8_t red, uint8_t green, uint8_t blue, int count) {
-  return NearestStandardExcept(Rgb{red, green, blue}, count, -1);
+  int distances[16];
+  for (int i = 0; i < 16; ++i) distances[i] = Distance(Rgb{red, green, blue}, kStandardColours[i]);
+  return NearestIn(distances, count);
 }
 
 }  // namespace areaedit

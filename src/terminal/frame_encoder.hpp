@@ -27,6 +27,9 @@ enum class ColourMode : uint8_t {
   Ansi16,      // the nearest of the 16 standard colours
   Ansi8,       // the nearest of 8; a bright foreground as bold
 };
+// With 16 or 8 colours a background is the nearest to its tint, and text the nearest
+// colour that keeps it readable there: a contrast ratio of 3:1, or the tints' own where
+// that is less, on the PC's standard colours and on xterm's alike.
 
 // Which characters the terminal can show.
 enum class GlyphSet : uint8_t {

@@ -100,6 +100,13 @@ class RealTerminal final : public Terminal {
 
   void Paint() {
     out_.clear();
+    if (!TerminalHeld()) {
+      // Whatever the screen shows when the terminal is the editor's again, the picture
+      // goes out whole then.
+      shadow_ = TerminalShadow{};
+      noticeShown_ = false;
+      return;
+    }
     if (TooSmall()) {
       if (noticeShown_) return;
       out_ = "\x1b[0m\x1b[H\x1b[2J" + SizeNotice();
@@ -145,8 +152,11 @@ class RealTerminal final : public Terminal {
     }
   }
 
-  // One write per frame; a refused write is a failed console write.
+  // One write per frame; a refused write is a failed console write. Nothing goes out
+  // while the terminal is not the editor's (continued in the background where nothing
+  // could stop the process).
   void Send(std::string_view bytes) {
+    if (!TerminalHeld()) return;
     while (!bytes.empty()) {
       const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (written > 0) {
@@ -184,9 +194,16 @@ std::unique_ptr<Terminal> OpenRealTerminal() {
     std::exit(1);
   }
   TerminalProfile profile = ReadTerminalProfile(EnvironmentOfProcess());
-  if (!TakeTerminal(STDIN_FILENO, STDOUT_FILENO, profile.Enter, profile.Leave)) {
-    std::perror("areaedit: cannot set up the terminal");
-    std::exit(1);
+  switch (TakeTerminal(STDIN_FILENO, STDOUT_FILENO, profile.Enter, profile.Leave)) {
+    case Takeover::Taken:
+      break;
+    case Takeover::InBackground:
+      std::fputs("areaedit: the terminal belongs to another job; run areaedit in the foreground\n",
+                 stderr);
+      std::exit(1);
+    case Takeover::Failed:
+      std::perror("areaedit: cannot set up the terminal");
+      std::exit(1);
   }
   return std::make_unique<RealTerminal>(std::move(profile));
 }

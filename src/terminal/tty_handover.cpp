@@ -53,6 +53,13 @@ void WriteAll(int fd, const char* data, size_t length) {
   }
 }
 
+// Whether the process group owns the terminal. A terminal that is not the process's
+// controlling one has no job control, and is as good as owned.
+bool InForeground(int terminal) {
+  const pid_t owner = tcgetpgrp(terminal);
+  return owner < 0 || owner == getpgrp();
+}
+
 void Wake() {
   const char byte = 1;
   const int saved = errno;
@@ -68,6 +75,19 @@ void TakeAgain() {
   taken = 1;
   resumed = 1;
   Wake();
+}
+
+// Continued after a stop: the terminal is taken again only in the foreground. Continued
+// in the background (bg), the process stops again with SIGTTOU, as the kernel stops a
+// background job that touches the terminal, and the next SIGCONT looks again. The
+// signal is held until the handler returns, and stops the process then.
+void TakeAgainInForeground() {
+  if (!InForeground(handover.input)) {
+    raise(SIGTTOU);
+    return;
+  }
+  leftForStop = 0;
+  TakeAgain();
 }
 
 void Install(int signal, void (*handler)(int, siginfo_t*, void*), int flags) {
@@ -110,18 +130,27 @@ void OnStop(int, siginfo_t*, void*) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   Install(SIGTSTP, OnStop, SA_RESTART);
-  if (leftForStop) {
-    leftForStop = 0;
-    TakeAgain();
-  }
+  if (leftForStop) TakeAgainInForeground();
   errno = saved;
 }
 
-// SIGCONT after a stop that did not pass through OnStop (SIGSTOP): the shell may have
-// reset the mode and drawn over the screen.
+// SIGCONT. After a stop through OnStop the terminal waits to be taken again; the
+// handler runs within OnStop's stop too, and whichever comes first takes it. After a
+// stop that did not pass through OnStop (SIGSTOP) the shell may have reset the mode and
+// drawn over the screen: in the foreground the terminal is taken again; in the
+// background the process stops again and leaves the terminal to the shell (an end
+// meanwhile still gives back what the editor took).
 void OnContinue(int, siginfo_t*, void*) {
   const int saved = errno;
-  if (taken && !leftForStop) TakeAgain();
+  if (leftForStop) {
+    TakeAgainInForeground();
+  } else if (taken) {
+    if (InForeground(handover.input)) {
+      TakeAgain();
+    } else {
+      raise(SIGTTOU);
+    }
+  }
   errno = saved;
 }
 
@@ -170,6 +199,28 @@ void InstallHandlers() {
   Install(SIGWINCH, OnResize, SA_RESTART);
 }
 
+// Stops the process group until it owns the terminal; false when it never can. The
+// stop is the kernel's own: tcdrain changes nothing, and from the background the kernel
+// answers it by stopping the group with SIGTTOU (the call goes on when the group is
+// continued, and the loop looks again), or with EIO when the group is orphaned and no
+// shell is left to bring it to the foreground. A SIGTTOU sent with kill would be dropped
+// in an orphaned group, and the loop would spin. With SIGTTOU ignored nothing can stop
+// the process, and it must not take the terminal from the background either.
+bool AwaitForeground(int terminal) {
+  if (InForeground(terminal)) return true;
+  if (IgnoredAtStart(SIGTTOU)) return false;
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &stop, &before);  // a mask inherited from the parent
+  bool owned = true;
+  while (owned && !InForeground(terminal)) {
+    owned = tcdrain(terminal) == 0 || errno == EINTR;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return owned;
+}
+
 bool Keep(char (&buffer)[kMaxSequence], size_t& length, std::string_view bytes) {
   if (bytes.size() > kMaxSequence) return false;
   std::memcpy(buffer, bytes.data(), bytes.size());
@@ -179,20 +230,19 @@ bool Keep(char (&buffer)[kMaxSequence], size_t& length, std::string_view bytes) 
 
 }  // namespace
 
-bool TakeTerminal(int input, int output, std::string_view enter, std::string_view leave) {
-  if (taken) return true;
+Takeover TakeTerminal(int input, int output, std::string_view enter, std::string_view leave) {
+  if (taken) return Takeover::Taken;
   handover.input = input;
   handover.output = output;
-  if (tcgetattr(input, &handover.found) != 0) return false;
-  handover.raw = handover.found;
-  cfmakeraw(&handover.raw);
-  handover.raw.c_cc[VMIN] = 1;
-  handover.raw.c_cc[VTIME] = 0;
   if (!Keep(handover.enter, handover.enterLength, enter) ||
       !Keep(handover.leave, handover.leaveLength, leave)) {
-    return false;
+    errno = EINVAL;
+    return Takeover::Failed;
   }
-  if (handover.wake[0] < 0 && pipe2(handover.wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (handover.wake[0] < 0 && pipe2(handover.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return Takeover::Failed;
+  }
+  if (!AwaitForeground(input)) return Takeover::InBackground;
   // Once only: a second installation would take its own handlers for the previous ones.
   static bool installed = false;
   if (!installed) {
@@ -203,17 +253,40 @@ bool TakeTerminal(int input, int output, std::string_view enter, std::string_vie
   sigset_t all, before;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);
-  const bool raw = tcsetattr(input, TCSANOW, &handover.raw) == 0;
-  if (raw) {
+  // Looked at again with every signal held, SIGTTOU too: the shell may have taken the
+  // terminal back since (Ctrl-Z, then bg), and the mode is found and set only in the
+  // foreground, where it is the user's and not the shell's own line editing mode.
+  while (!InForeground(input)) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!AwaitForeground(input)) return Takeover::InBackground;
+    sigprocmask(SIG_BLOCK, &all, &before);
+  }
+  bool set = tcgetattr(input, &handover.found) == 0;
+  if (set) {
+    handover.raw = handover.found;
+    cfmakeraw(&handover.raw);
+    handover.raw.c_cc[VMIN] = 1;
+    handover.raw.c_cc[VTIME] = 0;
+    set = tcsetattr(input, TCSANOW, &handover.raw) == 0;
+  }
+  if (set) {
     WriteAll(output, handover.enter, handover.enterLength);
     taken = 1;
   }
+  const int error = errno;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  return raw;
+  errno = error;
+  return set ? Takeover::Taken : Takeover::Failed;
+}
+
+bool TerminalHeld() {
+  return taken != 0 && InForeground(handover.input);
 }
 
 void GiveTerminalBack() {
-  // Signals are held off so that a handler cannot find the terminal half given back.
+  // Signals are held off so that a handler cannot find the terminal half given back;
+  // SIGTTOU among them, so that in the background the restore is neither stopped nor
+  // refused.
   sigset_t all, before;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);

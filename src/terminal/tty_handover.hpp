@@ -8,18 +8,32 @@
 
 namespace areaedit {
 
+enum class Takeover {
+  Taken,
+  InBackground,  // the terminal belongs to another job, and the process cannot wait for it
+  Failed,        // input's mode cannot be read or set (errno says why)
+};
+
 // Takes the terminal: raw mode on input (so that Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z
 // arrive as bytes), then enter on output; leave is what gives the screen back. Installs
-// the signal handlers. False when input's mode cannot be read or set.
-bool TakeTerminal(int input, int output, std::string_view enter, std::string_view leave);
+// the signal handlers. Started in the background, the process first stops until the
+// shell brings it to the foreground, as a background job that touches the terminal is
+// stopped; nothing is written and the mode is not looked at before then.
+Takeover TakeTerminal(int input, int output, std::string_view enter, std::string_view leave);
+
+// Whether the terminal is the editor's to draw on now: taken, and the process in the
+// foreground. Not so after a stop until the process is back in the foreground.
+bool TerminalHeld();
 
 // Sends leave, restores the mode found at the start and drops typed keys not yet read,
-// so that they do not spill onto the shell's line. Safe to call more than once and
-// from a signal handler.
+// so that they do not spill onto the shell's line; nothing when the terminal is not
+// taken. Safe to call more than once, from a signal handler, and in the background
+// (SIGTTOU is held off, so the restore is neither stopped nor refused).
 void GiveTerminalBack();
 
 // Ctrl-Z: gives the terminal back, stops the process and takes the terminal again
-// when the process is continued. Does nothing when SIGTSTP was ignored at the start.
+// when the process is continued in the foreground; continued in the background, it
+// stops again. Does nothing when SIGTSTP was ignored at the start.
 void SuspendProcess();
 
 // The terminal has gone (end of input, an input error): gives it back as far as that

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "screen/background.hpp"
@@ -159,7 +163,7 @@ TEST(FrameEncoder, ColourModesPickTheNearestColours) {
   ConsoleSession session;        // the standard registers
   ScreenCells[0] = {'a', 0x1E};  // yellow on blue
   ScreenCells[1] = {'b', 0x86};  // blinking brown on black
-  ScreenCells[2] = {'c', 0x7F};  // white on light grey
+  ScreenCells[2] = {'c', 0x4F};  // white on red
   struct ModeCase {
     ColourMode mode;
     int fg[3];
@@ -167,9 +171,9 @@ TEST(FrameEncoder, ColourModesPickTheNearestColours) {
     bool bold[3];
   };
   const ModeCase cases[] = {
-      {ColourMode::Indexed256, {227, 130, 231}, {19, 16, 248}, {false, false, false}},
-      {ColourMode::Ansi16, {11, 3, 15}, {4, 0, 7}, {false, false, false}},
-      {ColourMode::Ansi8, {3, 3, 7}, {4, 0, 7}, {true, false, true}},
+      {ColourMode::Indexed256, {227, 130, 231}, {19, 16, 124}, {false, false, false}},
+      {ColourMode::Ansi16, {11, 3, 15}, {4, 0, 1}, {false, false, false}},
+      {ColourMode::Ansi8, {3, 3, 7}, {4, 0, 1}, {true, false, true}},
   };
   for (const ModeCase& test : cases) {
     TerminalShadow shadow;
@@ -209,6 +213,97 @@ TEST(FrameEncoder, TextStaysReadableWhereTwoTintsMeetInOneColour) {
     const VTermScreenCell hidden = terminal.CellAt(1, 0);
     EXPECT_TRUE(hidden.fg.indexed.idx == hidden.bg.indexed.idx && !hidden.attrs.bold)
         << static_cast<int>(mode);
+  }
+}
+
+// The standard colours as terminals show them, from the PC's own intensities to xterm's
+// defaults (brown or yellow for 3, a mid grey or nearly white for 7): text is readable
+// only when it is so on both.
+constexpr uint32_t kPcColours[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                     0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                     0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+constexpr uint32_t kXtermColours[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                        0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+// The contrast ratio of the accessibility guidelines, from sRGB.
+double ContrastRatio(uint32_t a, uint32_t b) {
+  auto luminance = [](uint32_t rgb) {
+    auto linear = [](uint32_t level) {
+      const double c = level / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear((rgb >> 8) & 0xFF) +
+           0.0722 * linear(rgb & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double ShownContrast(int foreground, int background) {
+  return std::min(ContrastRatio(kPcColours[foreground], kPcColours[background]),
+                  ContrastRatio(kXtermColours[foreground], kXtermColours[background]));
+}
+
+// Every attribute the editor draws text in, and every one of the picture.
+std::vector<uint8_t> AttributesInUse() {
+  std::set<uint8_t> attributes = {0x5F, 0x5B, 0x0F, 0x07, 0x0C, 0x04, 0x0A,
+                                  0x06, 0x09, 0x0E, 0x10, 0x12, 0x0B, 0x0D};
+  for (int i = 1; i < kPictureBytes; i += 2) attributes.insert(BackgroundPicture[i]);
+  return {attributes.begin(), attributes.end()};
+}
+
+uint8_t Level(uint32_t rgb, int shift) {
+  return static_cast<uint8_t>((rgb >> shift) & 0xFF);
+}
+
+// With 8 or 16 colours every attribute keeps its background's nearest colour, and its
+// text the contrast of its tints up to 3:1 (the selected line's white on dark olive
+// came out bright yellow on yellow, 1.6:1 on xterm); text that is readable in its
+// nearest colour keeps it. 256 colours are left to the nearest of their palette.
+TEST(FrameEncoder, TextInEveryAttributeInUseStaysReadableWithFewColours) {
+  ConsoleSession session;
+  LoadPalette();
+  const std::vector<uint8_t> attributes = AttributesInUse();
+  for (size_t i = 0; i < attributes.size(); ++i) ScreenCells[i] = {'x', attributes[i]};
+  const ColourRegisters& registers = ColourRegisterValues();
+  const struct {
+    ColourMode mode;
+    int count;
+  } modes[] = {{ColourMode::Ansi8, 8}, {ColourMode::Ansi16, 16}, {ColourMode::Indexed256, 256}};
+  for (const auto [mode, count] : modes) {
+    TerminalShadow shadow;
+    std::string out;
+    EncodeFrame(Frame{ScreenCells, 1, 1, registers}, MakeOutputStyle(mode, GlyphSet::Unicode),
+                shadow, out);
+    VirtualTerminal terminal(80, 25);
+    terminal.Feed(out);
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      const uint32_t text = ExpectedRgb(registers, attributes[i] & 0x0F);
+      const uint32_t back = ExpectedRgb(registers, (attributes[i] >> 4) & 0x07);
+      const VTermScreenCell cell = terminal.CellAt(static_cast<int>(i), 0);
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+      const int background = cell.bg.indexed.idx;
+      const int foreground =
+          cell.fg.indexed.idx + (cell.attrs.bold && cell.fg.indexed.idx < 8 ? 8 : 0);
+      SCOPED_TRACE(::testing::Message()
+                   << count << " colours, attribute 0x" << std::hex << int{attributes[i]});
+      if (mode == ColourMode::Indexed256) {
+        EXPECT_EQ(cell.fg.indexed.idx,
+                  NearestOf256(Level(text, 16), Level(text, 8), Level(text, 0)));
+        EXPECT_EQ(background, NearestOf256(Level(back, 16), Level(back, 8), Level(back, 0)));
+        continue;
+      }
+      EXPECT_EQ(background,
+                NearestStandard(Level(back, 16), Level(back, 8), Level(back, 0), count));
+      const double wanted = std::min(3.0, ContrastRatio(text, back));
+      EXPECT_GE(ShownContrast(foreground, background), wanted)
+          << "text " << foreground << " on " << background;
+      const int nearest = NearestStandard(Level(text, 16), Level(text, 8), Level(text, 0), 16);
+      if (ShownContrast(nearest, background) >= wanted) {
+        EXPECT_EQ(foreground, nearest) << "readable as it was";
+      }
+    }
   }
 }
 

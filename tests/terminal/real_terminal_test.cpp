@@ -39,6 +39,8 @@ struct LaunchOptions {
   int rows = 25;
   // Under a small job-control shell, so that Ctrl-Z really stops the editor.
   bool jobControl = false;
+  // Started as a background job: the shell keeps the terminal.
+  bool background = false;
 };
 
 // The child's side: the environment, then the editor, or the shell that runs it.
@@ -58,31 +60,41 @@ struct LaunchOptions {
   _exit(127);
 }
 
-// A shell's job control in a few lines: the editor in its own foreground process group;
-// when it stops, the shell takes the terminal, says so, and continues the editor when
-// the test writes to resume.
-[[noreturn]] void RunJobShell(const fs::path& folder, const LaunchOptions& options, int resume) {
+// What the test tells the job shell to do with the stopped editor.
+constexpr char kForeground = 'f';  // fg
+constexpr char kBackground = 'b';  // bg
+constexpr char kTerminate = 't';   // kill -TERM, which a shell follows with SIGCONT
+// What the shell says when the editor stopped for touching the terminal from the
+// background; no line break, which the terminal's mode would change.
+constexpr std::string_view kTtyOutputNotice = "[tty output]";
+
+// A shell's job control in a few lines: the editor in its own process group, in the
+// foreground unless started in the background; when it stops, the shell takes the
+// terminal, says so ("[tty output]" for a stop by SIGTTOU), and does what the test
+// writes to the command pipe.
+[[noreturn]] void RunJobShell(const fs::path& folder, const LaunchOptions& options, int commands) {
   signal(SIGTTOU, SIG_IGN);
   const pid_t editor = fork();
   if (editor == 0) {
     setpgid(0, 0);
-    tcsetpgrp(STDIN_FILENO, getpid());
+    if (!options.background) tcsetpgrp(STDIN_FILENO, getpid());
     signal(SIGTTOU, SIG_DFL);
     RunEditorProcess(folder, options);
   }
   setpgid(editor, editor);
-  tcsetpgrp(STDIN_FILENO, editor);
+  if (!options.background) tcsetpgrp(STDIN_FILENO, editor);
   for (;;) {
     int status = 0;
     if (waitpid(editor, &status, WUNTRACED) < 0) _exit(125);
     if (!WIFSTOPPED(status))
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     tcsetpgrp(STDIN_FILENO, getpgrp());
-    const char notice[] = "[stopped]\r\n";
-    if (write(STDOUT_FILENO, notice, sizeof notice - 1) < 0) _exit(125);
-    char go = 0;
-    if (read(resume, &go, 1) != 1) _exit(125);
-    tcsetpgrp(STDIN_FILENO, editor);
+    const std::string_view notice = WSTOPSIG(status) == SIGTTOU ? kTtyOutputNotice : "[stopped]";
+    if (write(STDOUT_FILENO, notice.data(), notice.size()) < 0) _exit(125);
+    char command = 0;
+    if (read(commands, &command, 1) != 1) _exit(125);
+    if (command == kForeground) tcsetpgrp(STDIN_FILENO, editor);
+    if (command == kTerminate) kill(-editor, SIGTERM);
     kill(-editor, SIGCONT);
   }
 }
@@ -98,16 +110,16 @@ class EditorInPty {
     size.ws_row = static_cast<unsigned short>(options.rows);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
     tcgetattr(slave_, &initialMode);
-    if (pipe(resume_) != 0) std::abort();
+    if (pipe(commands_) != 0) std::abort();
     child_ = fork();
     if (child_ == 0) {
       close(master_);
-      close(resume_[1]);
+      close(commands_[1]);
       if (login_tty(slave_) != 0) _exit(124);
-      if (options.jobControl) RunJobShell(folder, options, resume_[0]);
+      if (options.jobControl) RunJobShell(folder, options, commands_[0]);
       RunEditorProcess(folder, options);
     }
-    close(resume_[0]);
+    close(commands_[0]);
   }
 
   ~EditorInPty() {
@@ -117,7 +129,7 @@ class EditorInPty {
     }
     close(master_);
     close(slave_);
-    close(resume_[1]);
+    close(commands_[1]);
   }
 
   void Send(std::string_view bytes) {
@@ -162,9 +174,24 @@ class EditorInPty {
     });
   }
 
-  void Resume() { ASSERT_EQ(write(resume_[1], "g", 1), 1); }
+  // To the job shell, once the editor has stopped.
+  void Command(char command) { ASSERT_EQ(write(commands_[1], &command, 1), 1); }
+
+  // SIGSTOP to the foreground job, which passes by the editor's handlers.
+  void StopForegroundJob() {
+    const pid_t job = tcgetpgrp(master_);
+    ASSERT_GT(job, 1);
+    ASSERT_NE(job, getpgrp());
+    kill(-job, SIGSTOP);
+  }
 
   pid_t Pid() const { return child_; }
+
+  // Everything the editor and its shell have written so far.
+  const std::string& Written() const { return written_; }
+  bool WroteSince(size_t from, std::string_view text) const {
+    return written_.find(text, from) != std::string::npos;
+  }
 
   // The mode the editor left the terminal in: the same as at the start.
   std::string ModeDifference() const {
@@ -196,14 +223,16 @@ class EditorInPty {
     const ssize_t got = read(master_, bytes, sizeof bytes);
     if (got <= 0) return false;
     screen.Feed(std::string_view(bytes, static_cast<size_t>(got)));
+    written_.append(bytes, static_cast<size_t>(got));
     return true;
   }
 
   int master_ = -1;
   int slave_ = -1;
-  int resume_[2] = {-1, -1};
+  int commands_[2] = {-1, -1};
   pid_t child_ = -1;
   bool ended_ = false;
+  std::string written_;
 };
 
 // The same session on the console in this process, from the same structure file: what
@@ -344,7 +373,13 @@ TEST_F(RealTerminal, CtrlZStopsAndThePictureComesBackWhole) {
   editor.Send("\x1a");
   ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("[stopped]"); }));
   ExpectTerminalGivenBack(editor);
-  editor.Resume();
+  // Continued in the background it stops again before it touches the terminal.
+  const size_t before = editor.Written().size();
+  editor.Command(kBackground);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(before, kTtyOutputNotice); }, 5s));
+  EXPECT_EQ(editor.Written().substr(before), kTtyOutputNotice);
+  ExpectTerminalGivenBack(editor);
+  editor.Command(kForeground);
   ExpectSameScreen(editor, console, "resumed");
   EXPECT_TRUE(editor.screen.OnAlternateScreen());
   console.Press(testing::kDown);
@@ -353,6 +388,72 @@ TEST_F(RealTerminal, CtrlZStopsAndThePictureComesBackWhole) {
   editor.Send("\x1b");  // a lone Esc leaves too
   const int status = editor.WaitForEnd();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectTerminalGivenBack(editor);
+}
+
+// Started as a background job, the editor stops before it writes a byte or changes the
+// mode (the shell would otherwise keep the editor's raw mode as its own), and takes the
+// terminal when the shell brings it to the foreground.
+TEST_F(RealTerminal, BackgroundStartWaitsForTheForeground) {
+  ConsoleEditor console(folder_);
+  LaunchOptions options;
+  options.jobControl = true;
+  options.background = true;
+  EditorInPty editor(folder_, options);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(0, kTtyOutputNotice); }, 5s))
+      << "not stopped in the background; wrote " << editor.Written().size() << " bytes";
+  EXPECT_EQ(editor.Written(), kTtyOutputNotice);
+  EXPECT_EQ(editor.ModeDifference(), "");
+  editor.Command(kBackground);
+  ASSERT_TRUE(editor.PumpUntil(
+      [&] { return editor.WroteSince(kTtyOutputNotice.size(), kTtyOutputNotice); }, 5s));
+  EXPECT_EQ(editor.Written(), std::string(kTtyOutputNotice) + std::string(kTtyOutputNotice));
+  EXPECT_EQ(editor.ModeDifference(), "");
+  editor.Command(kForeground);
+  ExpectSameScreen(editor, console, "in the foreground");
+  EXPECT_TRUE(editor.screen.OnAlternateScreen());
+  console.Press(testing::kDown);
+  editor.Send("\x1b[B");
+  ExpectSameScreen(editor, console, "a key");
+  editor.Send("x");
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectTerminalGivenBack(editor);
+}
+
+// SIGTERM to an editor that never had the terminal leaves it as it is.
+TEST_F(RealTerminal, SigtermBeforeTheForegroundLeavesTheTerminalAlone) {
+  LaunchOptions options;
+  options.jobControl = true;
+  options.background = true;
+  EditorInPty editor(folder_, options);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(0, kTtyOutputNotice); }, 5s))
+      << "not stopped in the background; wrote " << editor.Written().size() << " bytes";
+  editor.Command(kTerminate);
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(editor.Written(), kTtyOutputNotice);
+  EXPECT_EQ(editor.ModeDifference(), "");
+}
+
+// SIGSTOP passes by the handlers, so the terminal is still in the editor's mode when the
+// shell takes it. Continued in the background the editor stops again untouched; SIGTERM
+// there gives the terminal back from the background, neither stopped nor refused.
+TEST_F(RealTerminal, SigtermInTheBackgroundAfterSigstopGivesTheTerminalBack) {
+  LaunchOptions options;
+  options.jobControl = true;
+  EditorInPty editor(folder_, options);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  const size_t picture = editor.Written().size();
+  editor.StopForegroundJob();
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(picture, "[stopped]"); }));
+  const size_t before = editor.Written().size();
+  editor.Command(kBackground);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(before, kTtyOutputNotice); }, 5s));
+  EXPECT_EQ(editor.Written().substr(before), kTtyOutputNotice);
+  editor.Command(kTerminate);
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
   ExpectTerminalGivenBack(editor);
 }
 
