@@ -98,17 +98,20 @@ void Install(int signal, void (*handler)(int, siginfo_t*, void*), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
-// SIGTERM, SIGHUP, SIGQUIT and the crash signals: the terminal back, then the signal's
+// Faults the CPU raises: returning from the handler runs the faulting instruction again.
+bool IsCpuFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+         signal == SIGTRAP;
+}
+
+// Every signal whose action ends the process: the terminal back, then the signal's
 // previous action (the default, or a sanitizer's report). A fault raised by the CPU
-// happens again on return, under that action; a sent signal is sent again.
+// happens again on return, under that action; any other signal is raised again.
 void OnFatal(int signal, siginfo_t* info, void*) {
   const int saved = errno;
   GiveTerminalBack();
   sigaction(signal, &handover.previous[signal], nullptr);
-  if (info == nullptr || info->si_code <= 0 || signal == SIGABRT || signal == SIGTERM ||
-      signal == SIGHUP || signal == SIGQUIT) {
-    raise(signal);
-  }
+  if (!IsCpuFault(signal) || info == nullptr || info->si_code <= 0) raise(signal);
   errno = saved;
 }
 
@@ -182,8 +185,12 @@ void UseAlternateStack() {
 
 void InstallHandlers() {
   UseAlternateStack();
+  // Past the file size limit a write fails with EFBIG, which the save reports as a full
+  // disk, instead of the signal ending the editor in the middle of the save.
+  signal(SIGXFSZ, SIG_IGN);
   // A signal the user's shell or nohup ignored stays ignored.
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                     SIGPROF}) {
     if (IgnoredAtStart(signal)) continue;
     sigaction(signal, nullptr, &handover.previous[signal]);
     Install(signal, OnFatal, SA_ONSTACK);

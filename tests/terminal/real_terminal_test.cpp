@@ -327,7 +327,7 @@ TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
 }
 
 TEST_F(RealTerminal, TerminationSignalsGiveTheTerminalBack) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU}) {
     EditorInPty editor(folder_, {});
     ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
     kill(editor.Pid(), signal);
