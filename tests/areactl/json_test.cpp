@@ -174,15 +174,16 @@ TEST(Import, RefusesWithClearMessages) {
       {"a loop",
        R"({"entries": [{"kind": "directory", "parent": 2}, {"kind": "directory", "parent": 1}]})",
        "leads round in a loop"},
-      {"parent a list", R"({"entries": [{"name": "l"}, {"parent": 1}]})", "the parent 1 is a list"},
-      {"children of a list", R"({"entries": [{"kind": "list", "children": [{}]}]})",
-       "the parent 1 is a list"},
       {"a child whose parent says otherwise", R"({"entries": [{"children": [{"parent": 0}]}]})",
        "contradicts its place among the children of slot 1"},
       {"an unknown field", R"({"entries": [{"name": "a", "listnumber": 3}]})",
        "unknown field \"listnumber\""},
       {"a number out of range", R"({"entries": [{"listNumber": 40000}]})",
        "\"listNumber\" must be a whole number from -32768 to 32767"},
+      {"a number that wraps as signed", R"({"entries": [{"listNumber": 18446744073709551615}]})",
+       "\"listNumber\" must be a whole number from -32768 to 32767"},
+      {"a slot that wraps as signed", R"({"entries": [{"slot": 18446744073709551617}]})",
+       "\"slot\" must be a whole number from 1 to 1000"},
       {"a wrong type", R"({"entries": [{"name": 5}]})", "\"name\" must be a text"},
       {"a bad kind", R"({"entries": [{"kind": "folder"}]})", "\"kind\" must be"},
       {"no entries list", R"([1, 2])", "expected an object with a list \"entries\""},
@@ -207,6 +208,22 @@ TEST(Import, WritesADirectoryOfMoreThanTwentyWithANotice) {
   ASSERT_EQ(result.notices.size(), 1u);
   EXPECT_NE(result.notices[0].find("holds 21 entries"), std::string::npos) << result.notices[0];
   EXPECT_EQ(result.count, 22);
+}
+
+// The editor makes these: Enter on a list, then M. Export and import keep them.
+TEST(Import, KeepsAListWithChildrenWithANotice) {
+  for (const char* input : {R"({"entries": [{"name": "l"}, {"parent": 1}]})",
+                            R"({"entries": [{"kind": "list", "children": [{}]}]})"}) {
+    const ImportResult result = ImportJson(json::parse(input), "in.json");
+    EXPECT_EQ(result.errors, std::vector<std::string>{}) << input;
+    ASSERT_EQ(result.notices.size(), 1u) << input;
+    EXPECT_NE(result.notices[0].find("the parent 1 is a list"), std::string::npos);
+    EXPECT_EQ(result.table[2].Parent, 1);
+    const ImportResult again =
+        ImportJson(json::parse(ExportJson(result.table, result.count)), "again.json");
+    EXPECT_EQ(EncodeStructure(again.table, again.count),
+              EncodeStructure(result.table, result.count));
+  }
 }
 
 TEST(Import, AcceptsTwentyFiveCodePageBytesThatAreLongerInUtf8) {

@@ -16,6 +16,17 @@ using nlohmann::json;
 
 namespace {
 
+// A JSON whole number as a signed 64-bit value; nothing when it is not one or does not
+// fit (an unsigned value beyond INT64_MAX would wrap round if read as signed).
+std::optional<int64_t> WholeNumber(const json& value) {
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned() &&
+      value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    return std::nullopt;
+  }
+  return value.get<int64_t>();
+}
+
 constexpr size_t kMostErrorsShown = 50;
 
 // Names as UTF-8 with every byte kept: control bytes become the glyphs they show as,
@@ -83,14 +94,13 @@ std::optional<int> Importer::SlotOf(const Item& item) {
   const json& value = *item.value;
   int slot = lastSlot_ + 1;
   if (value.contains("slot")) {
-    const json& given = value["slot"];
-    if (!given.is_number_integer() || given.get<int64_t>() < 1 ||
-        given.get<int64_t>() > kSlotCount) {
+    const std::optional<int64_t> given = WholeNumber(value["slot"]);
+    if (!given || *given < 1 || *given > kSlotCount) {
       Error(item.where, "\"slot\" must be a whole number from 1 to 1000");
       skipped_ = true;
       return std::nullopt;
     }
-    slot = given.get<int>();
+    slot = static_cast<int>(*given);
   } else if (slot > kSlotCount) {
     Error(item.where, "numbered in order it would be slot " + std::to_string(slot) +
                           ", beyond the 1000 slots of the table");
@@ -112,12 +122,13 @@ std::optional<int> Importer::SlotOf(const Item& item) {
 std::optional<int16_t> Importer::Word(const Item& item, const char* key, int16_t fallback) {
   if (!item.value->contains(key)) return fallback;
   const json& value = (*item.value)[key];
-  if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int16_t>::min() ||
-      value.get<int64_t>() > std::numeric_limits<int16_t>::max()) {
+  const std::optional<int64_t> number = WholeNumber(value);
+  if (!number || *number < std::numeric_limits<int16_t>::min() ||
+      *number > std::numeric_limits<int16_t>::max()) {
     Error(item.where, std::string("\"") + key + "\" must be a whole number from -32768 to 32767");
     return std::nullopt;
   }
-  return static_cast<int16_t>(value.get<int64_t>());
+  return static_cast<int16_t>(*number);
 }
 
 bool Importer::ReadName(const Item& item, Entry& entry) {
@@ -241,7 +252,8 @@ void Importer::CheckParents() {
     }
     if (IsSlot(parent) && parent <= count && table[parent].InUse != 0 &&
         table[parent].IsDirectory == 0 && parent != slot) {
-      Error(label, "the parent " + std::to_string(parent) + " is a list, not a directory");
+      // The editor makes these too: M inside a list entered with Enter.
+      Notice(label, "the parent " + std::to_string(parent) + " is a list, not a directory");
     }
     if (shape.children[slot] > kChildListSize) {
       Notice(label, "holds " + std::to_string(shape.children[slot]) +
