@@ -187,7 +187,7 @@ void DrawTurn(EditorState& state) {
 
 void RunTurn(EditorState& state) {
   DrawTurn(state);
-  const uint8_t key = UpperCaseKey(ReadKey());
+  const uint8_t key = UpperCaseAscii(ReadKey());
   Dispatch(kLoopKeys, key, state);
 }
 

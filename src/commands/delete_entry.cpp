@@ -17,7 +17,7 @@ bool ConfirmDelete(int16_t count, int16_t selection) {
   PutText(0x0F, 51, 22, "[Y]es/[N]o:        ");
   MoveCursor(64, 23);
   for (;;) {
-    const uint8_t key = UpperCaseKey(ReadKey());
+    const uint8_t key = UpperCaseAscii(ReadKey());
     if (key == 'Y') return true;
     if (key == 'N' || key == 'Q' || key == keys::kEsc) return false;
   }

@@ -43,7 +43,7 @@ uint8_t AskKind() {
   for (;;) {
     PutLines(kPromptAttribute, 13, {"Is this going to be a", "[L]ist or [D]irectory? "});
     MoveCursor(74, 15);
-    const uint8_t key = UpperCaseKey(ReadKey());
+    const uint8_t key = UpperCaseAscii(ReadKey());
     if (key == 'D' || key == 'L' || key == 'Q') return key;
     WriteChar(key);
     WriteLine();

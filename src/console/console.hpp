@@ -38,10 +38,6 @@ void WriteLine();                // 13 then 10
 Text ReadLine(int max);
 // One key without echo; an extended key gives 0 and the next call its scan code.
 uint8_t ReadKey();
-// A key byte upper-cased as the commands compare them: only a to z change.
-constexpr uint8_t UpperCaseKey(uint8_t key) {
-  return (key >= 'a' && key <= 'z') ? static_cast<uint8_t>(key - 0x20) : key;
-}
 
 void ToneOn(int hz);  // 18 Hz and below are ignored
 void Pause(int milliseconds);

@@ -9,17 +9,13 @@ namespace areaedit {
 
 namespace {
 
-uint8_t FoldCase(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c;
-}
-
 }  // namespace
 
 int CompareNameKeys(const NameText& a, const NameText& b) {
   const int shorter = std::min(a.Length(), b.Length());
   for (int i = 0; i < shorter; ++i) {
-    const uint8_t ka = FoldCase(a.At(i));
-    const uint8_t kb = FoldCase(b.At(i));
+    const uint8_t ka = UpperCaseAscii(a.At(i));
+    const uint8_t kb = UpperCaseAscii(b.At(i));
     if (ka != kb) return ka < kb ? -1 : 1;
   }
   if (a.Length() == b.Length()) return 0;
@@ -47,11 +43,21 @@ int ChildCount(EntryIndex directory, const EntryTable& table) {
   return count;
 }
 
+void SortByName(std::span<EntryIndex> children, const EntryTable& table) {
+  // The exchange sort is part of the behaviour: the order it leaves equal keys in is
+  // what the operator sees, so a stable or library sort would not do.
+  for (size_t j = 0; j + 1 < children.size(); ++j) {
+    for (size_t k = j + 1; k < children.size(); ++k) {
+      if (CompareNameKeys(table[children[j]].Name, table[children[k]].Name) > 0) {
+        std::swap(children[j], children[k]);
+      }
+    }
+  }
+}
+
 void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list) {
   // All children are gathered and sorted, so that a directory holding more than 20
-  // (a loaded file can) lists the first 20 in name order. The exchange sort is part of
-  // the behaviour: the order it leaves equal keys in is what the operator sees, so a
-  // stable or library sort would not do.
+  // (a loaded file can) lists the first 20 in name order.
   std::array<EntryIndex, kSlotCount> found;
   int count = 0;
   for (int i = 1; i <= kSlotCount; ++i) {
@@ -59,13 +65,7 @@ void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list
       found[count++] = static_cast<EntryIndex>(i);
     }
   }
-  for (int j = 0; j + 1 < count; ++j) {
-    for (int k = j + 1; k < count; ++k) {
-      if (CompareNameKeys(table[found[j]].Name, table[found[k]].Name) > 0) {
-        std::swap(found[j], found[k]);
-      }
-    }
-  }
+  SortByName(std::span(found.data(), static_cast<size_t>(count)), table);
   list.Count = static_cast<int16_t>(std::min(count, kChildListSize));
   for (int p = 1; p <= list.Count; ++p) {
     list.Indexes[p] = found[p - 1];

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <span>
 
 #include "model/fixed_text.hpp"
 
@@ -66,6 +67,10 @@ int ChildCount(EntryIndex directory, const EntryTable& table);
 // What the view shows after an entry's name: "Dir/" + its children in use + " entries"
 // for a directory, "list #" + its ListNumber for a list.
 Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory);
+
+// Sorts children by name as the listing does: an exchange sort whose order of equal
+// keys is what the operator sees, so callers that must agree with the screen use it.
+void SortByName(std::span<EntryIndex> children, const EntryTable& table);
 
 // -1, 0 or 1 as the case-folded key of a sorts before, equal to or after that of b.
 int CompareNameKeys(const NameText& a, const NameText& b);

@@ -9,6 +9,12 @@
 
 namespace areaedit {
 
+// a to z as their capitals; every other byte, those above 0x7F too, as it is. Keys are
+// compared and names sorted this way.
+constexpr uint8_t UpperCaseAscii(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c;
+}
+
 template <int Capacity>
 struct FixedText {
   static_assert(Capacity > 0 && Capacity <= 255);

@@ -80,15 +80,7 @@ std::vector<EntryIndex> ChildrenInNameOrder(EntryIndex directory, const EntryTab
       found.push_back(static_cast<EntryIndex>(slot));
     }
   }
-  // The editor's own exchange sort (see ListChildren): equal names stay in the order
-  // the editor shows them, which a library sort would not promise.
-  for (size_t j = 0; j + 1 < found.size(); ++j) {
-    for (size_t k = j + 1; k < found.size(); ++k) {
-      if (CompareNameKeys(table[found[j]].Name, table[found[k]].Name) > 0) {
-        std::swap(found[j], found[k]);
-      }
-    }
-  }
+  SortByName(found, table);  // equal names in the order the editor shows them
   return found;
 }
 
