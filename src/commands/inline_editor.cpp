@@ -12,7 +12,10 @@ void DrawEditingLine(int row, std::string_view name, int nameColour, std::string
   SetForeground(Display.MarkColour);
   WriteChar(Display.SelectMarkLeft);
   SetForeground(nameColour);
-  WriteText(name);
+  // A name loaded from the file may hold control bytes; as controls they would move the
+  // line, or scroll the whole picture, which is never drawn again. They show as glyphs,
+  // as in the view.
+  WriteGlyphs(name);
   WriteText(nameTail);
   SetForeground(Display.MarkColour);
   WriteChar(Display.SelectMarkRight);

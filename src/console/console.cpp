@@ -161,6 +161,13 @@ void WriteText(std::string_view text) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
+void WriteGlyphs(std::string_view text) {
+  for (char c : text) {
+    CheckBreak();
+    PutAtCursor(static_cast<uint8_t>(c));
+  }
+}
+
 void WriteText(int16_t number) {
   WriteText(NumberText(number).View());
 }

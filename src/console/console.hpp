@@ -32,6 +32,9 @@ void SetBackground(int colour);  // colour mod 8
 void WriteChar(uint8_t c);  // 7, 8, 10 and 13 act as controls
 void WriteText(std::string_view text);
 void WriteText(int16_t number);  // as decimal text
+// Like WriteText, but every byte shows as its glyph, 7, 8, 10 and 13 included: for
+// names, whose bytes come from the file and must not move the cursor.
+void WriteGlyphs(std::string_view text);
 void WriteLine();                // 13 then 10
 
 // Echoed line input of at most 126 characters; returns the first max of them.

@@ -53,6 +53,28 @@ TEST(EditNameLine, DrawsTheNameBetweenTheMarkersWithItsSuffix) {
   }
 }
 
+// A name loaded from the file may hold control bytes. Both inline editors show them as
+// glyphs on their own line: as controls they would move the line or, on the bottom line,
+// scroll the whole picture, which nothing draws again.
+TEST(EditNameLine, ControlBytesInANameShowAsGlyphs) {
+  const std::string name = "A\n\n\rB\b\a";
+  for (const char* command : {"E", "C"}) {
+    SCOPED_TRACE(command);
+    EditorSession session;
+    for (EntryIndex slot = 1; slot <= 19; ++slot) {
+      session.Add(slot, "n" + std::to_string(10 + slot), MainDirectory, false);
+    }
+    session.Add(20, "z" + name, MainDirectory, false, 7);  // the last of 20 lines, row 23
+    RunKeys(session, Keys({kPgDn}));
+    session.Draw();
+    const ScreenBuffer before = ScreenCells;
+    RunUntilWaiting(session, Keys({command}));
+    EXPECT_TRUE(HasText(4, 23, "z" + name, 0x57));
+    for (int row : {0, 1, 2, 24}) EXPECT_EQ(RowText(ScreenCells, row), RowText(before, row));
+    EXPECT_EQ(session.terminal.bells, 0);
+  }
+}
+
 TEST(EditNameKeys, EditsTheNameKeyByKeyUntilEnter) {
   const std::string full = "abcdefghijklmnopqrstuvwxy";  // 25 characters
   struct Case {
