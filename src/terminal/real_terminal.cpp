@@ -69,13 +69,7 @@ class RealTerminal final : public Terminal {
 
   [[noreturn]] void Exit(int exitCode, std::string_view farewell) override {
     std::fflush(stdout);
-    size_t done = 0;
-    while (done < farewell.size()) {
-      const ssize_t written = write(STDOUT_FILENO, farewell.data() + done, farewell.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      done += static_cast<size_t>(written);
-    }
+    WriteAll(STDOUT_FILENO, farewell.data(), farewell.size());
     std::exit(exitCode);
   }
 

@@ -43,16 +43,6 @@ volatile sig_atomic_t interrupted = 0;
 // The alternate signal stack, so that a stack overflow still restores the terminal.
 alignas(16) char signalStack[64 * 1024];
 
-void WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
-}
-
 // Whether the process group owns the terminal. A terminal that is not the process's
 // controlling one has no job control, and is as good as owned.
 bool InForeground(int terminal) {
@@ -236,6 +226,16 @@ bool Keep(char (&buffer)[kMaxSequence], size_t& length, std::string_view bytes) 
 }
 
 }  // namespace
+
+void WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+}
 
 Takeover TakeTerminal(int input, int output, std::string_view enter, std::string_view leave) {
   if (taken) return Takeover::Taken;

@@ -40,6 +40,10 @@ void SuspendProcess();
 // is possible and ends the process as SIGHUP would.
 [[noreturn]] void EndAfterHangUp();
 
+// Writes all of data to fd, going on after interruptions; stops quietly at the first
+// failure. Async-signal-safe.
+void WriteAll(int fd, const char* data, size_t length);
+
 // Readable when a signal wants the key wait's attention.
 int SignalWakeDescriptor();
 
