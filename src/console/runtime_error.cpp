@@ -1,11 +1,41 @@
 #include "console/runtime_error.hpp"
 
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.hpp"
 
 namespace areaedit {
+
+namespace {
+
+// A fixed buffer and a flag of sig_atomic_t, so that a signal handler reads them
+// without allocating or locking. The flag is cleared before the path changes, so a
+// handler never unlinks a half-copied name.
+char pendingPath[PATH_MAX];
+volatile std::sig_atomic_t pendingSet = 0;
+
+}  // namespace
+
+void SetPendingFile(const char* path) {
+  pendingSet = 0;
+  if (path == nullptr || path[0] == '\0') return;
+  const size_t length = std::strlen(path);
+  if (length >= sizeof pendingPath) return;  // no such path can have been created
+  std::memcpy(pendingPath, path, length + 1);
+  pendingSet = 1;
+}
+
+void RemovePendingFile() {
+  if (pendingSet == 0) return;
+  pendingSet = 0;
+  unlink(pendingPath);
+}
 
 std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[40]) {
   const int length = std::snprintf(buffer, sizeof buffer, "Runtime error %03d at %04X:%04X.\r\n",
@@ -17,6 +47,7 @@ void EndProgram(int exitCode, std::string_view farewell) {
   // A failure while showing the last frame ends up here again; the second time the
   // frame is skipped so that the program still ends.
   static bool ending = false;
+  RemovePendingFile();
   Terminal& terminal = AttachedTerminal();
   if (!ending) {
     ending = true;

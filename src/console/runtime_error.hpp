@@ -36,6 +36,8 @@ inline constexpr ErrorSite SaveFlush{0x0004, 0x0040};
 inline constexpr ErrorSite SaveClose{0x0004, 0x0050};
 inline constexpr ErrorSite SaveReplace{0x0004, 0x0060};
 inline constexpr ErrorSite SaveBackup{0x0004, 0x0070};
+// The new file is in place, but flushing its folder failed: it may not be on disk yet.
+inline constexpr ErrorSite SaveFlushFolder{0x0004, 0x0080};
 }  // namespace site
 
 // "Runtime error NNN at SSSS:OOOO." and a carriage return and line feed.
@@ -46,6 +48,16 @@ std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[
 // The same, with "^C" and a line break and exit code 255.
 [[noreturn]] void BreakStop();
 // Restores the terminal, prints farewell (may be empty) and exits with exitCode.
+// Removes the pending file first.
 [[noreturn]] void EndProgram(int exitCode, std::string_view farewell);
+
+// A file that must not outlive the program, such as a save's hidden temporary file:
+// the program may end half-way through the save (Ctrl-Break, another stop, a signal)
+// without running any destructor. The path is copied; nullptr or "" clears it. One
+// file at a time: setting another replaces the first.
+void SetPendingFile(const char* path);
+// Unlinks the pending file, if any, and clears it. Async-signal-safe, so that a signal
+// handler that ends the program may call it.
+void RemovePendingFile();
 
 }  // namespace areaedit

@@ -9,12 +9,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
+
+#include "console/runtime_error.hpp"
 
 namespace areaedit {
 
 namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
+constexpr int kMostNamesTried = 100;    // as mkostemp's own tries, roughly
+constexpr int kNoHardLinks = -1;        // link() is not available for this file
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -42,6 +47,26 @@ std::string TemporaryPatternBeside(const std::string& path) {
   name += BaseOf(path);
   name += ".XXXXXX";
   return JoinPath(FolderOf(path), name);
+}
+
+// A hidden name beside path that nothing has yet, for link(), which (unlike
+// mkostemp) only makes a name and cannot create the file itself. The name need not be
+// hard to guess: link() never follows or replaces an existing name, so a name that is
+// taken only costs another try.
+std::string NewNameBeside(const std::string& path) {
+  static unsigned counter = 0;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  unsigned value = static_cast<unsigned>(getpid()) * 2654435761u ^
+                   static_cast<unsigned>(now.tv_nsec) ^ (++counter * 40503u);
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = TemporaryPatternBeside(path);
+  for (size_t k = name.size() - 6; k < name.size(); ++k) {
+    name[k] = kLetters[value % 62];
+    value = value / 62 + value * 7919u;
+  }
+  return name;
 }
 
 bool FolderExists(const std::string& path) {
@@ -113,6 +138,69 @@ int CopyContents(const std::string& from, int to) {
     failure = WriteAll(to, {buffer.data(), static_cast<size_t>(moved)});
   }
   close(fd);
+  return failure;
+}
+
+// The file systems that have no hard links, or none for this file (a file of another
+// owner under the kernel's link protection, a file at its most links) say so thus.
+bool LinksUnavailable(int code) {
+  switch (code) {
+    case EPERM:
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Gives the old contents the backup's name without copying them: a second name for
+// the target's file, which keeps the contents once the new file is renamed over the
+// target. Needs no room on the disk, so a full disk cannot stop the save here.
+// kNoHardLinks when the file system cannot do it.
+int LinkBackup(const std::string& target, const std::string& backup) {
+  std::string temporary;
+  int code = EEXIST;
+  for (int tries = 0; tries < kMostNamesTried && code == EEXIST; ++tries) {
+    temporary = NewNameBeside(backup);
+    code = link(target.c_str(), temporary.c_str()) == 0 ? 0 : errno;
+  }
+  if (LinksUnavailable(code)) return kNoHardLinks;
+  if (code != 0) return ErrorNumber(code, FileStep::Create);
+  SetPendingFile(temporary.c_str());
+  int failure = 0;
+  if (rename(temporary.c_str(), backup.c_str()) != 0)
+    failure = ErrorNumber(errno, FileStep::Replace);
+  // rename() does nothing when both names are already links to one file (a backup
+  // left by a save that stopped before its replace); the extra name goes then.
+  unlink(temporary.c_str());
+  SetPendingFile(nullptr);
+  return failure;
+}
+
+// The old contents copied to the backup, for file systems without hard links.
+int CopyBackup(const std::string& target, const std::string& backup, mode_t mode) {
+  std::string temporary = TemporaryPatternBeside(backup);
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return ErrorNumber(errno, FileStep::Create);
+  SetPendingFile(temporary.c_str());
+  int failure = CopyContents(target, fd);
+  if (failure == 0 && fchmod(fd, mode) != 0) failure = ErrorNumber(errno, FileStep::Create);
+  if (failure == 0 && fsync(fd) != 0 && errno != EINVAL) {
+    failure = ErrorNumber(errno, FileStep::Flush);
+  }
+  if (close(fd) != 0 && failure == 0 && errno != EINTR) {
+    failure = ErrorNumber(errno, FileStep::Close);
+  }
+  if (failure == 0 && rename(temporary.c_str(), backup.c_str()) != 0) {
+    failure = ErrorNumber(errno, FileStep::Replace);
+  }
+  if (failure != 0) unlink(temporary.c_str());
+  SetPendingFile(nullptr);
   return failure;
 }
 
@@ -303,9 +391,13 @@ int SafeSave::Begin() {
     temporary_.clear();
     return failure;
   }
+  SetPendingFile(temporary_.c_str());
   // The owner first: changing it clears set-id bits that fchmod then puts back. Only
-  // a privileged user may give a file away; for anyone else the copy stays theirs.
-  if (targetExists_ && fchown(fd_, owner_, group_) != 0) {
+  // a privileged user may give a file away; a member of the file's group may still
+  // give it the group, so that the group keeps its access. Beyond that the new file
+  // stays the saver's.
+  if (targetExists_ && fchown(fd_, owner_, group_) != 0 &&
+      fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
   }
   if (fchmod(fd_, mode_) != 0) return Fail(ErrorNumber(errno, FileStep::Create));
   return 0;
@@ -330,24 +422,11 @@ int SafeSave::Close() {
 
 int SafeSave::KeepBackup() {
   if (!targetExists_) return 0;
-  std::string temporary = TemporaryPatternBeside(backup_);
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(ErrorNumber(errno, FileStep::Create));
-  int failure = CopyContents(target_, fd);
-  if (failure == 0 && fchmod(fd, mode_) != 0) failure = ErrorNumber(errno, FileStep::Create);
-  if (failure == 0 && fsync(fd) != 0 && errno != EINVAL) {
-    failure = ErrorNumber(errno, FileStep::Flush);
-  }
-  if (close(fd) != 0 && failure == 0 && errno != EINTR) {
-    failure = ErrorNumber(errno, FileStep::Close);
-  }
-  if (failure == 0 && rename(temporary.c_str(), backup_.c_str()) != 0) {
-    failure = ErrorNumber(errno, FileStep::Replace);
-  }
-  if (failure != 0) {
-    unlink(temporary.c_str());
-    return Fail(failure);
-  }
+  int failure = LinkBackup(target_, backup_);
+  if (failure == kNoHardLinks) failure = CopyBackup(target_, backup_, mode_);
+  // Only one file can be pending: the backup's temporary file had the place meanwhile.
+  SetPendingFile(temporary_.c_str());
+  if (failure != 0) return Fail(failure);
   return 0;
 }
 
@@ -356,6 +435,11 @@ int SafeSave::Replace() {
                                                      : RenameNew(temporary_, target_);
   if (moved != 0) return Fail(ErrorNumber(errno, FileStep::Replace));
   temporary_.clear();
+  SetPendingFile(nullptr);
+  return 0;
+}
+
+int SafeSave::FlushFolder() {
   return SyncFolder(FolderOf(target_));
 }
 
@@ -367,7 +451,10 @@ int SafeSave::Fail(int number) {
 void SafeSave::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    SetPendingFile(nullptr);
+  }
   temporary_.clear();
 }
 
@@ -380,6 +467,7 @@ SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> byt
   if (int failure = save.Close()) return {failure, SaveStep::Close};
   if (int failure = save.KeepBackup()) return {failure, SaveStep::KeepBackup};
   if (int failure = save.Replace()) return {failure, SaveStep::Replace};
+  if (int failure = save.FlushFolder()) return {failure, SaveStep::FlushFolder};
   return {};
 }
 

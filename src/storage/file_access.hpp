@@ -79,11 +79,18 @@ enum class Overwrite { Allowed, Refused };
 //   Write      as often as needed;
 //   Flush      the temporary file reaches the disk;
 //   Close
-//   KeepBackup the old contents are copied to the backup file beside the target;
-//   Replace    the temporary file is renamed over the target and the folder flushed.
+//   KeepBackup the old contents get the backup's name beside the target: a hard link
+//              to the old file where the file system has them (no room needed), a
+//              flushed copy elsewhere;
+//   Replace    the temporary file is renamed over the target;
+//   FlushFolder the rename reaches the disk. A failure here comes after the new
+//              contents are in place: the old file is gone (but kept as the backup),
+//              and the new one may not survive a crash of the system.
 // A symbolic link is followed: its final target is replaced and the link stays. Any
-// failed step removes the temporary files before it returns, so a caller may stop the
-// process right away; the old file is then untouched.
+// failed step up to Replace removes the temporary files before it returns, so a caller
+// may stop the process right away; the old file is then untouched. A temporary file
+// is the program's pending file (runtime_error.hpp) while it exists, so that a program
+// ended half-way through the save removes it too.
 class SafeSave {
  public:
   SafeSave(std::string path, Overwrite overwrite);
@@ -97,6 +104,7 @@ class SafeSave {
   int Close();
   int KeepBackup();
   int Replace();
+  int FlushFolder();
 
   // The file that is replaced once symbolic links are followed (known after Begin).
   const std::string& Target() const { return target_; }
@@ -120,7 +128,9 @@ class SafeSave {
 };
 
 // Where the whole of a save stopped, for callers that write in one go.
-enum class SaveStep { None, Begin, Write, Flush, Close, KeepBackup, Replace };
+// Up to Replace a failure leaves the old file as it was; at FlushFolder the new
+// contents are already in place.
+enum class SaveStep { None, Begin, Write, Flush, Close, KeepBackup, Replace, FlushFolder };
 
 struct SaveResult {
   int Error = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
@@ -44,30 +46,31 @@ void EndProgressLine() {
   EndProgram(kTooManyRecordsExitCode, message);
 }
 
-// Slots 1 to count from the file, one dot per 20 slots. The records come through one
-// buffered read; on a short file the complete ones are loaded before the stop, as a
-// byte-by-byte reader would have left them.
-void ReadRecords(InputFile& file, int count, EntryTable& table) {
-  static std::array<uint8_t, kRecordBytes * kSlotCount> buffer;
+// The file's first bytes, the count and then the records, as the format reads them.
+using FileBuffer = std::array<uint8_t, kLargestStructure>;
+
+// Slots 1 to the count of file, whose count bytes are already in buffer, one dot per
+// 20 slots. The records come through one buffered read; on a short file the complete
+// ones are loaded before the stop, as a byte-by-byte reader would have left them.
+void ReadRecords(InputFile& file, FileBuffer& buffer, EntryTable& table) {
+  const int count = ScanStructure({buffer.data(), kCountBytes}).Count;
   size_t got = 0;
-  const int failure = file.Read({buffer.data(), StructureLength(count) - kCountBytes}, got);
-  for (int i = 1; i <= count; ++i) {
-    if (got < static_cast<size_t>(i) * kRecordBytes) break;
-    RecordBytes record;
-    std::copy_n(buffer.data() + (i - 1) * kRecordBytes, kRecordBytes,
-                reinterpret_cast<uint8_t*>(&record));
-    UnpackRecord(record, table[i]);
+  const std::span<uint8_t> records{buffer.data() + kCountBytes,
+                                   StructureLength(count) - kCountBytes};
+  const int failure = file.Read(records, got);
+  const std::span<const uint8_t> bytes{buffer.data(), kCountBytes + got};
+  const int complete = ScanStructure(bytes).CompleteRecords;
+  for (int i = 1; i <= complete; ++i) {
+    UnpackRecord(RecordAt(bytes, i), table[i]);
     if (i % kRecordsPerDot == 0) WriteChar('.');
   }
   StopOnFailure(failure, site::LoadReadRecord);
 }
 
-// Slots first to last (at most 20) as one write.
-int WriteRecords(SafeSave& save, const EntryTable& table, int first, int last) {
-  std::array<RecordBytes, kRecordsPerDot> records;
-  for (int i = first; i <= last; ++i) records[i - first] = PackRecord(table[i]);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
-  return save.Write({bytes, static_cast<size_t>(last - first + 1) * kRecordBytes});
+// The records of slots first to last of the encoded file.
+std::span<const uint8_t> RecordsOf(const std::vector<uint8_t>& file, int first, int last) {
+  const size_t start = StructureLength(first - 1);
+  return {file.data() + start, StructureLength(last) - start};
 }
 
 }  // namespace
@@ -77,33 +80,37 @@ void LoadStructure(EntryTable& table) {
   for (int i = 1; i <= kSlotCount; ++i) table[i].InUse = 0;
   InputFile file;
   StopOnFailure(file.Open(kStructureFileName, OpenFor::Editing), site::LoadOpen);
-  Word countBytes{};
+  static FileBuffer buffer;
   size_t got = 0;
-  StopOnFailure(file.Read(countBytes, got), site::LoadReadCount);
-  const int16_t count = UnpackWord(countBytes);
+  StopOnFailure(file.Read({buffer.data(), kCountBytes}, got), site::LoadReadCount);
+  const int16_t count = ScanStructure({buffer.data(), kCountBytes}).Count;
   WriteText(NumberText(count).View());
   WriteText(" entries");
   if (count > kSlotCount) RefuseCount(count);
-  if (count > 0) ReadRecords(file, count, table);
+  if (count > 0) ReadRecords(file, buffer, table);
   StopOnFailure(file.Close(), site::LoadClose);
   EndProgressLine();
 }
 
 void SaveStructure(const EntryTable& table) {
   StartProgressLine("Saving Directory Structure.");
-  const int count = HighestSlotInUse(table);
+  const std::vector<uint8_t> file = EncodeStructure(table);
+  const int count = ScanStructure(file).Count;
   SafeSave save(kStructureFileName, Overwrite::Allowed);
   StopOnFailure(save.Begin(), site::SaveCreate);
-  StopOnFailure(save.Write(PackWord(static_cast<int16_t>(count))), site::SaveWriteCount);
+  StopOnFailure(save.Write({file.data(), kCountBytes}), site::SaveWriteCount);
+  // 20 records a write, so that the dots show how far the writing got.
   for (int first = 1; first <= count; first += kRecordsPerDot) {
     const int last = std::min(first + kRecordsPerDot - 1, count);
-    StopOnFailure(WriteRecords(save, table, first, last), site::SaveWriteRecord);
+    StopOnFailure(save.Write(RecordsOf(file, first, last)), site::SaveWriteRecord);
     if (last % kRecordsPerDot == 0) WriteChar('.');
   }
   StopOnFailure(save.Flush(), site::SaveFlush);
   StopOnFailure(save.Close(), site::SaveClose);
   StopOnFailure(save.KeepBackup(), site::SaveBackup);
   StopOnFailure(save.Replace(), site::SaveReplace);
+  // The new file is in place; the data may not be on disk yet, which still stops.
+  StopOnFailure(save.FlushFolder(), site::SaveFlushFolder);
   EndProgressLine();
 }
 

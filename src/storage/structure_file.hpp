@@ -19,8 +19,10 @@ void LoadStructure(EntryTable& table);
 
 // Writes slots 1 to N (the highest slot in use) back, with its progress line on
 // console row 23. The old file stays whole until the new one is complete on disk and
-// is kept as "vaskfile.bak". Any failure is a run-time error stop that leaves the old
-// file as it was.
+// is kept as "vaskfile.bak". Any failure is a run-time error stop. Up to the replace
+// it leaves the old file as it was; a failed flush of the folder afterwards
+// (site::SaveFlushFolder) comes with the new contents already in place, which may
+// not survive a crash of the system.
 void SaveStructure(const EntryTable& table);
 
 }  // namespace areaedit

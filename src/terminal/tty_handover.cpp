@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/console.hpp"
+#include "console/runtime_error.hpp"
 
 namespace areaedit {
 
@@ -99,6 +100,7 @@ bool IsCpuFault(int signal) {
 // happens again on return, under that action; any other signal is raised again.
 void OnFatal(int signal, siginfo_t* info, void*) {
   const int saved = errno;
+  RemovePendingFile();  // a save's temporary file, if the signal came in the middle of one
   GiveTerminalBack();
   sigaction(signal, &handover.previous[signal], nullptr);
   if (!IsCpuFault(signal) || info == nullptr || info->si_code <= 0) raise(signal);
@@ -311,6 +313,7 @@ void SuspendProcess() {
 }
 
 void EndAfterHangUp() {
+  RemovePendingFile();
   GiveTerminalBack();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);

@@ -1,5 +1,7 @@
 #include "storage/structure_file.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include "browser/editor.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
+#include "file_faults.hpp"
+#include "storage/file_access.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/screen_dump.hpp"
@@ -227,6 +231,124 @@ TEST_F(StructureFile, SaveKeepsThePreviousContentsAsBackup) {
   EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
 }
 
+ino_t InodeOf(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 ? status.st_ino : 0;
+}
+
+// The backup is the old file itself under a second name where the file system has hard
+// links; where it has none (or none for this file) it is a copy, and any other failure
+// stops the save with the old file whole.
+TEST_F(StructureFile, BackupIsALinkWhereItCanBeAndACopyElsewhere) {
+  const EntryTable next = TableWithSlots({1, 2});
+  const struct {
+    const char* what;
+    int linkError;         // 0: link() works
+    bool staleBackupLink;  // vaskfile.bak is already a second name of vaskfile.dat
+    int number;            // 0 for a save that succeeds
+    bool copied;
+  } cases[] = {
+      {"hard links", 0, false, 0, false},
+      {"a backup that already is the file", 0, true, 0, false},
+      {"links of another owner refused", EPERM, false, 0, true},
+      {"another file system", EXDEV, false, 0, true},
+      {"no hard links", EOPNOTSUPP, false, 0, true},
+      {"too many links", EMLINK, false, 0, true},
+      {"the folder is full", ENOSPC, false, 101, false},
+      {"the device fails", EIO, false, 162, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(kBackup);
+    WriteFile(kFile, GoldenBytes());
+    if (c.staleBackupLink)
+      std::filesystem::create_hard_link(kFile, kBackup);
+    else
+      WriteFile(kBackup, {1, 2, 3});
+    const ino_t old = InodeOf(kFile);
+    Ending ending;
+    {
+      InjectedLinkFailure failure(c.linkError);
+      ending = Save(next);
+    }
+    if (c.number != 0) {
+      EXPECT_EQ(ending.Message, StopMessage(c.number, site::SaveBackup));
+      EXPECT_EQ(ReadFile(kFile), GoldenBytes());
+      EXPECT_EQ(InodeOf(kFile), old);
+      EXPECT_EQ(ReadFile(kBackup), (Bytes{1, 2, 3}));
+    } else {
+      EXPECT_FALSE(ending.Stopped) << ending.Message;
+      EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+      EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
+      EXPECT_EQ(InodeOf(kBackup) != old, c.copied);
+    }
+    EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+  }
+}
+
+// A save by a member of the file's group, who may not give the file to its owner,
+// still gives it the group (and the set-group-id bit, which the change of group
+// would clear), so the rest of the group keeps its access.
+TEST_F(StructureFile, SaveByAGroupMemberKeepsTheGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kOwner = 41001;
+  constexpr uid_t kMember = 41002;
+  constexpr gid_t kGroup = 42001;
+  constexpr gid_t kMembersOwnGroup = 42002;
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(chown(kFile, kOwner, kGroup), 0);
+  ASSERT_EQ(chmod(kFile, 02664), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  const EntryTable next = TableWithSlots({3});
+  const int code = ExitCodeOfChild([&next] {
+    const gid_t groups[] = {kGroup};
+    if (setgroups(1, groups) != 0 || setgid(kMembersOwnGroup) != 0 || setuid(kMember) != 0) {
+      _exit(90);
+    }
+    SaveStructure(next);
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+  struct stat status {};
+  ASSERT_EQ(stat(kFile, &status), 0);
+  EXPECT_EQ(status.st_gid, kGroup);
+  EXPECT_EQ(status.st_uid, kMember);  // only a privileged user may give a file away
+  EXPECT_EQ(status.st_mode & 07777, 02664u);
+  ASSERT_EQ(stat(kBackup, &status), 0);  // the old file itself, as it was
+  EXPECT_EQ(status.st_uid, kOwner);
+  EXPECT_EQ(status.st_gid, kGroup);
+  EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
+}
+
+// Once the new file is renamed into place, a failed flush of the folder can no
+// longer leave the old file unchanged: callers are told the step, and the editor
+// still stops, as the new contents may not be on disk.
+TEST_F(StructureFile, FailedFolderFlushComesAfterTheNewFileIsInPlace) {
+  const EntryTable next = TableWithSlots({2});
+  WriteFile(kFile, GoldenBytes());
+  SaveResult result;
+  {
+    InjectedFolderSyncFailure failure(EIO);
+    result = WriteFileSafely(kFile, EncodeStructure(next), Overwrite::Allowed);
+  }
+  EXPECT_EQ(result.Error, 160);
+  EXPECT_EQ(result.Step, SaveStep::FlushFolder);
+  EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+  EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
+
+  const EntryTable last = TableWithSlots({4});
+  Ending ending;
+  {
+    InjectedFolderSyncFailure failure(EIO);
+    ending = Save(last);
+  }
+  EXPECT_EQ(ending.ExitCode, 160);
+  EXPECT_EQ(ending.Message, StopMessage(160, site::SaveFlushFolder));
+  EXPECT_EQ(ReadFile(kFile), EncodeStructure(last));
+  EXPECT_EQ(ReadFile(kBackup), EncodeStructure(next));
+  EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+}
+
 TEST_F(StructureFile, SaveCreatesAMissingFileWithoutBackup) {
   const mode_t mask = umask(027);
   const Ending ending = Save(GoldenTable());
@@ -321,14 +443,17 @@ TEST_F(StructureFile, AStopForRealLeavesNoTemporaryFile) {
   const struct {
     const char* what;
     Bytes old;
-    int highest;  // of the table saved
-  } cases[] = {{"the new file does not fit", GoldenBytes(), 1000},
-               {"the backup copy does not fit", big, 1}};
+    int highest;    // of the table saved
+    int linkError;  // 0: link() works
+  } cases[] = {{"the new file does not fit", GoldenBytes(), 1000, 0},
+               {"the backup copy does not fit", big, 1, EXDEV}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(kFile, c.old);
     const int highest = c.highest;
-    const int code = ExitCodeOfChild([highest] {
+    const int linkError = c.linkError;
+    const int code = ExitCodeOfChild([highest, linkError] {
+      InjectedLinkFailure failure(linkError);
       FileSizeLimit limit(20000);
       SaveStructure(TableWithSlots({highest}));
     });
@@ -336,6 +461,27 @@ TEST_F(StructureFile, AStopForRealLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadFile(kFile), c.old);
     EXPECT_EQ(OtherNames({kFile}), std::vector<std::string>{});
   }
+}
+
+// Ctrl-Break is acted on at the next console write, which ends the process on the
+// spot: the save's hidden file must go all the same. The break is requested the
+// moment the save creates its first file in the folder (told by a directory
+// notification signal), so it lands in the middle of the writing.
+TEST_F(StructureFile, CtrlBreakDuringASaveLeavesNoTemporaryFile) {
+  const Bytes old = GoldenBytes();
+  WriteFile(kFile, old);
+  const int code = ExitCodeOfChild([] {
+    struct sigaction action {};
+    action.sa_handler = [](int) { RequestBreak(); };
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGIO, &action, nullptr);
+    const int watched = open(".", O_RDONLY | O_DIRECTORY);
+    if (watched < 0 || fcntl(watched, F_NOTIFY, DN_CREATE) != 0) _exit(91);
+    SaveStructure(TableWithSlots({1000}));
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(ReadFile(kFile), old);
+  EXPECT_EQ(OtherNames({kFile}), std::vector<std::string>{});
 }
 
 // The reports of the child process that ran a save on a small file system.
@@ -363,7 +509,9 @@ TEST_F(StructureFile, FullDiskFailsTheSaveAndKeepsTheFile) {
                         "file whole, others: 0, backup absent");
 }
 
-TEST_F(StructureFile, NoRoomForTheBackupFailsTheSaveAndKeepsTheFile) {
+// The backup is a second name of the old file, so it needs no room: a disk with room
+// for the new file only still saves, and loses neither contents.
+TEST_F(StructureFile, NoRoomForACopyStillSavesAndKeepsTheBackup) {
   bool skipped = false;
   const std::string report = InSmallFileSystem(
       256 * 1024,
@@ -372,13 +520,16 @@ TEST_F(StructureFile, NoRoomForTheBackupFailsTheSaveAndKeepsTheFile) {
         const Bytes old = EncodeStructure(TableWithSlots({1000}));
         WriteFile(kFile, old);
         FillFileSystem(8192);  // the new file fits, a copy of the old one does not
-        const Ending ending = RunToEnd([] { SaveStructure(TableWithSlots({1})); });
-        return Report(ending, old);
+        const EntryTable next = TableWithSlots({1});
+        const Ending ending = RunToEnd([&next] { SaveStructure(next); });
+        return "exit " + std::to_string(ending.ExitCode) + ", " + ending.Message +
+               (ReadFile(kFile) == EncodeStructure(next) ? "new file" : "file wrong") + ", " +
+               (ReadFile(kBackup) == old ? "backup old" : "backup wrong") +
+               ", others: " + std::to_string(OtherNames({kFile, kBackup, "filler"}).size());
       },
       skipped);
   if (skipped) GTEST_SKIP() << "no private tmpfs mount on this machine";
-  EXPECT_EQ(report, "exit 101, " + StopMessage(101, site::SaveBackup) +
-                        "file whole, others: 0, backup absent");
+  EXPECT_EQ(report, "exit 0, new file, backup old, others: 0");
 }
 
 TEST_F(StructureFile, ReadOnlyFileSystemStopsWith150) {

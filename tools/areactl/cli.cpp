@@ -93,6 +93,12 @@ int Write(const std::string& file, std::span<const uint8_t> bytes, Overwrite ove
           std::ostream& err) {
   const SaveResult result = WriteFileSafely(file, bytes, overwrite);
   if (result.Error == 0) return kExitOk;
+  if (result.Step == SaveStep::FlushFolder) {
+    err << "areactl: " << file << ": the new contents are in place (the old ones are kept in "
+        << BackupPathFor(file) << "), but they may not have reached the disk: "
+        << Explain(result.Error) << "; check the file\n";
+    return kExitUnreadable;
+  }
   err << "areactl: " << file << ": cannot write: " << Explain(result.Error) << "; "
       << (result.Step == SaveStep::Begin ? "nothing was changed" : "the old file is unchanged")
       << "\n";
