@@ -221,13 +221,8 @@ void ResolveStandard(TextColours& colours, const Rgb (&tints)[16], ColourMode mo
   }
 }
 
-TextColours ResolveTextColours(const ColourRegisters& registers, ColourMode mode) {
+TextColours ResolveTextColours(const Rgb (&tints)[16], ColourMode mode) {
   TextColours colours{};
-  Rgb tints[16];
-  for (int c = 0; c < 16; ++c) {
-    const ColourRegister& reg = registers[RegisterOfTextColour(c)];
-    tints[c] = Rgb{ScaleLevel(reg.Red), ScaleLevel(reg.Green), ScaleLevel(reg.Blue)};
-  }
   if (mode == ColourMode::Ansi16 || mode == ColourMode::Ansi8) {
     ResolveStandard(colours, tints, mode);
     return colours;
@@ -245,6 +240,38 @@ TextColours ResolveTextColours(const ColourRegisters& registers, ColourMode mode
     for (uint32_t& text : colours.Text[c]) text = code;
   }
   return colours;
+}
+
+bool SameTints(const Rgb (&a)[16], const Rgb (&b)[16]) {
+  for (int c = 0; c < 16; ++c) {
+    if (a[c].Red != b[c].Red || a[c].Green != b[c].Green || a[c].Blue != b[c].Blue) return false;
+  }
+  return true;
+}
+
+// The text colours for the registers' current tints. The tints change once or twice a
+// run (the palette at start-up), while a frame goes out for every key, so the last
+// answer is kept and worked out again only when the tints or the mode differ.
+const TextColours& TextColoursFor(const ColourRegisters& registers, ColourMode mode) {
+  struct Resolved {
+    bool valid = false;
+    ColourMode mode = ColourMode::Direct;
+    Rgb tints[16] = {};
+    TextColours colours{};
+  };
+  static Resolved last;
+  Rgb tints[16];
+  for (int c = 0; c < 16; ++c) {
+    const ColourRegister& reg = registers[RegisterOfTextColour(c)];
+    tints[c] = Rgb{ScaleLevel(reg.Red), ScaleLevel(reg.Green), ScaleLevel(reg.Blue)};
+  }
+  if (!last.valid || last.mode != mode || !SameTints(last.tints, tints)) {
+    last.colours = ResolveTextColours(tints, mode);
+    last.mode = mode;
+    std::copy(std::begin(tints), std::end(tints), std::begin(last.tints));
+    last.valid = true;
+  }
+  return last.colours;
 }
 
 // What a cell should look like on the terminal. Colours and attributes that cannot
@@ -436,7 +463,7 @@ OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,
 
 void EncodeFrame(const Frame& frame, const OutputStyle& style, TerminalShadow& shadow,
                  std::string& out) {
-  const TextColours colours = ResolveTextColours(frame.registers, style.Colours);
+  const TextColours& colours = TextColoursFor(frame.registers, style.Colours);
   const bool repaint = !shadow.CellsKnown;
   if (repaint) {
     out += "\x1b[0m\x1b[H\x1b[2J";
