@@ -4,6 +4,7 @@
 
 #include "console/console.hpp"
 #include "model/number_text.hpp"
+#include "screen/background.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 
@@ -69,9 +70,9 @@ void DrawHiddenNotice(EntryIndex directory, const EntryTable& table, const Child
 // stood there the frame is gone for the run. When a shorter listing no longer reaches
 // such a row, what the line left is cleared too, or a deleted entry would still show,
 // highlighted even, on the frame. A frame no line has touched stays as drawn.
-void ClearUsedFrameRow(int16_t row, Cell frame) {
+void ClearUsedFrameRow(int16_t row) {
   for (int x = kPanelX; x < kPanelX + kPanelWidth; ++x) {
-    if (ScreenCells[row * kScreenWidth + x] != frame) {
+    if (ScreenCells[row * kScreenWidth + x] != BackgroundCell(x, row)) {
       ClearBox(kPanelX, row, kPanelWidth, 1);
       return;
     }
@@ -84,8 +85,8 @@ void ClearAroundLines(int16_t count) {
   ClearBox(kPanelX, kPanelTop, kPanelWidth, static_cast<int16_t>(10 - half));
   const int16_t lastRow = static_cast<int16_t>(13 - half + count);
   ClearBox(kPanelX, lastRow, kPanelWidth, static_cast<int16_t>(23 - lastRow));
-  if (count < 20) ClearUsedFrameRow(4, {0xDF, 0x01});
-  if (count < 19) ClearUsedFrameRow(23, {0xDC, 0x04});
+  if (count < 20) ClearUsedFrameRow(4);
+  if (count < 19) ClearUsedFrameRow(23);
 }
 
 void DrawEmptyHint(EntryIndex directory, const EntryTable& table) {

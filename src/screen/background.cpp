@@ -186,6 +186,11 @@ constexpr PaletteEntry kTints[] = {
 
 constexpr std::array<uint8_t, kPictureBytes> BackgroundPicture = Expand(kRuns);
 
+Cell BackgroundCell(int x, int y) {
+  const int at = 2 * (y * kScreenWidth + x);
+  return {BackgroundPicture[at], BackgroundPicture[at + 1]};
+}
+
 void DrawBackground() {
   for (int cell = 0; cell < kCellCount; ++cell) {
     ScreenCells[cell] = {BackgroundPicture[2 * cell], BackgroundPicture[2 * cell + 1]};

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/terminal.hpp"
+
 namespace areaedit {
 
 inline constexpr int kPictureBytes = 4000;
@@ -11,6 +13,9 @@ inline constexpr int kPictureBytes = 4000;
 // 25 rows of 80 cells from the top left, each cell its character (code page 437) and
 // then its attribute: the layout of ScreenCells.
 extern const std::array<uint8_t, kPictureBytes> BackgroundPicture;
+
+// The picture's cell at x, y (0 to 79, 0 to 24).
+Cell BackgroundCell(int x, int y);
 
 // Copies the background picture into all 2000 cells; cursor and colours stay.
 void DrawBackground();
