@@ -49,24 +49,6 @@ void EndProgressLine() {
 // The file's first bytes, the count and then the records, as the format reads them.
 using FileBuffer = std::array<uint8_t, kLargestStructure>;
 
-// Slots 1 to the count of file, whose count bytes are already in buffer, one dot per
-// 20 slots. The records come through one buffered read; on a short file the complete
-// ones are loaded before the stop, as a byte-by-byte reader would have left them.
-void ReadRecords(InputFile& file, FileBuffer& buffer, EntryTable& table) {
-  const int count = ScanStructure({buffer.data(), kCountBytes}).Count;
-  size_t got = 0;
-  const std::span<uint8_t> records{buffer.data() + kCountBytes,
-                                   StructureLength(count) - kCountBytes};
-  const int failure = file.Read(records, got);
-  const std::span<const uint8_t> bytes{buffer.data(), kCountBytes + got};
-  const int complete = ScanStructure(bytes).CompleteRecords;
-  for (int i = 1; i <= complete; ++i) {
-    UnpackRecord(RecordAt(bytes, i), table[i]);
-    if (i % kRecordsPerDot == 0) WriteChar('.');
-  }
-  StopOnFailure(failure, site::LoadReadRecord);
-}
-
 // The records of slots first to last of the encoded file.
 std::span<const uint8_t> RecordsOf(const std::vector<uint8_t>& file, int first, int last) {
   const size_t start = StructureLength(first - 1);
@@ -77,6 +59,7 @@ std::span<const uint8_t> RecordsOf(const std::vector<uint8_t>& file, int first, 
 
 void LoadStructure(EntryTable& table) {
   StartProgressLine("Loading ");
+  // Free before the file is opened, so that a stop on a missing file leaves no slot in use.
   for (int i = 1; i <= kSlotCount; ++i) table[i].InUse = 0;
   InputFile file;
   StopOnFailure(file.Open(kStructureFileName, OpenFor::Editing), site::LoadOpen);
@@ -87,7 +70,16 @@ void LoadStructure(EntryTable& table) {
   WriteText(NumberText(count).View());
   WriteText(" entries");
   if (count > kSlotCount) RefuseCount(count);
-  if (count > 0) ReadRecords(file, buffer, table);
+  // The records come through one buffered read. On a short file the complete ones are
+  // loaded, and their dots shown, before the stop, as a byte-by-byte reader leaves them.
+  int failure = 0;
+  got = 0;
+  if (count > 0) {
+    failure = file.Read({buffer.data() + kCountBytes, StructureLength(count) - kCountBytes}, got);
+  }
+  const DecodeResult loaded = DecodeStructure({buffer.data(), kCountBytes + got}, table);
+  for (int i = kRecordsPerDot; i <= loaded.SlotsFilled; i += kRecordsPerDot) WriteChar('.');
+  StopOnFailure(failure, site::LoadReadRecord);
   StopOnFailure(file.Close(), site::LoadClose);
   EndProgressLine();
 }
