@@ -1,0 +1,207 @@
+#include "terminal/svg_frame.hpp"
+
+#include <cstdio>
+
+#include "console/console.hpp"
+#include "model/cp437.hpp"
+#include "terminal/frame_encoder.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr int kWidth = kSvgCellWidth;
+constexpr int kHeight = kSvgCellHeight;
+// Where the text sits in its cell: the font's baseline, three quarters down.
+constexpr int kBaseline = 15;
+constexpr const char* kFontFamily = "'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace";
+constexpr const char* kFontSize = "16px";
+
+// The 24-bit tint (0xRRGGBB) that a text colour shows through its register.
+uint32_t TintOf(const ColourRegisters& registers, int textColour) {
+  const ColourRegister& reg = registers[RegisterOfTextColour(textColour)];
+  return (uint32_t{ScaleLevel(reg.Red)} << 16) | (uint32_t{ScaleLevel(reg.Green)} << 8) |
+         ScaleLevel(reg.Blue);
+}
+
+uint32_t ForegroundOf(const Frame& frame, Cell cell) {
+  return TintOf(frame.registers, cell.Attribute & 0x0F);
+}
+uint32_t BackgroundOf(const Frame& frame, Cell cell) {
+  return TintOf(frame.registers, (cell.Attribute >> 4) & 0x07);
+}
+
+Cell CellAt(const Frame& frame, int x, int y) {
+  return frame.cells[y * kScreenWidth + x];
+}
+
+bool IsBlank(uint8_t c) {
+  return c == 0x00 || c == 0x20 || c == 0xFF;
+}
+
+// The part of its cell a block glyph fills, in pixels from the cell's top left.
+struct BlockShape {
+  bool IsBlock = false;
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+
+BlockShape BlockOf(uint8_t c) {
+  switch (c) {
+    case 0xDB:
+      return {true, 0, 0, kWidth, kHeight};  // full block
+    case 0xDC:
+      return {true, 0, kHeight / 2, kWidth, kHeight / 2};  // lower half
+    case 0xDD:
+      return {true, 0, 0, kWidth / 2, kHeight};  // left half
+    case 0xDE:
+      return {true, kWidth / 2, 0, kWidth / 2, kHeight};  // right half
+    case 0xDF:
+      return {true, 0, 0, kWidth, kHeight / 2};  // upper half
+    default:
+      return {};
+  }
+}
+
+void AppendRect(std::string& out, int x, int y, int w, int h, uint32_t rgb) {
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%06x\"/>\n", x, y, w, h,
+                static_cast<unsigned>(rgb));
+  out += text;
+}
+
+// One rectangle per run of cells of one background tint on a row.
+void AppendBackgrounds(std::string& out, const Frame& frame) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    int x = 0;
+    while (x < kScreenWidth) {
+      const uint32_t tint = BackgroundOf(frame, CellAt(frame, x, y));
+      int end = x + 1;
+      while (end < kScreenWidth && BackgroundOf(frame, CellAt(frame, end, y)) == tint) ++end;
+      AppendRect(out, x * kWidth, y * kHeight, (end - x) * kWidth, kHeight, tint);
+      x = end;
+    }
+  }
+}
+
+// The blocks in their foreground tint; a run of one full-width block in one tint
+// becomes one rectangle.
+void AppendBlocks(std::string& out, const Frame& frame) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    int x = 0;
+    while (x < kScreenWidth) {
+      const Cell cell = CellAt(frame, x, y);
+      const BlockShape shape = BlockOf(cell.Character);
+      if (!shape.IsBlock) {
+        ++x;
+        continue;
+      }
+      const uint32_t tint = ForegroundOf(frame, cell);
+      int end = x + 1;
+      if (shape.W == kWidth) {
+        while (end < kScreenWidth && CellAt(frame, end, y).Character == cell.Character &&
+               ForegroundOf(frame, CellAt(frame, end, y)) == tint) {
+          ++end;
+        }
+      }
+      AppendRect(out, x * kWidth + shape.X, y * kHeight + shape.Y, (end - x - 1) * kWidth + shape.W,
+                 shape.H, tint);
+      x = end;
+    }
+  }
+}
+
+bool IsText(uint8_t c) {
+  return !IsBlank(c) && !BlockOf(c).IsBlock;
+}
+
+void AppendGlyph(std::string& out, uint8_t c) {
+  if (IsBlank(c)) {
+    out += ' ';
+    return;
+  }
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      return;
+    case '<':
+      out += "&lt;";
+      return;
+    case '>':
+      out += "&gt;";
+      return;
+    default:
+      AppendUtf8(out, Cp437ToUnicode(c));
+  }
+}
+
+// One text element for the glyphs from x to end (exclusive) on row y, each placed at
+// its own cell so that the font's advance does not matter.
+void AppendTextRun(std::string& out, const Frame& frame, int x, int end, int y) {
+  out += "<text x=\"";
+  for (int i = x; i < end; ++i) {
+    if (i > x) out += ' ';
+    out += std::to_string(i * kWidth);
+  }
+  char head[64];
+  std::snprintf(head, sizeof head, "\" y=\"%d\" fill=\"#%06x\">", y * kHeight + kBaseline,
+                static_cast<unsigned>(ForegroundOf(frame, CellAt(frame, x, y))));
+  out += head;
+  for (int i = x; i < end; ++i) AppendGlyph(out, CellAt(frame, i, y).Character);
+  out += "</text>\n";
+}
+
+// Runs of text in one foreground tint; blanks inside a run stay in it (their own
+// foreground cannot be seen), blocks and a change of tint end it.
+void AppendTexts(std::string& out, const Frame& frame) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    int x = 0;
+    while (x < kScreenWidth) {
+      if (!IsText(CellAt(frame, x, y).Character)) {
+        ++x;
+        continue;
+      }
+      const uint32_t tint = ForegroundOf(frame, CellAt(frame, x, y));
+      int end = x + 1;
+      int lastText = x;
+      while (end < kScreenWidth) {
+        const Cell next = CellAt(frame, end, y);
+        if (BlockOf(next.Character).IsBlock) break;
+        if (IsText(next.Character)) {
+          if (ForegroundOf(frame, next) != tint) break;
+          lastText = end;
+        }
+        ++end;
+      }
+      AppendTextRun(out, frame, x, lastText + 1, y);
+      x = lastText + 1;
+    }
+  }
+}
+
+}  // namespace
+
+std::string FrameToSvg(const Frame& frame) {
+  constexpr int width = kScreenWidth * kWidth;
+  constexpr int height = kScreenHeight * kHeight;
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  char head[400];
+  std::snprintf(head, sizeof head,
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                "viewBox=\"0 0 %d %d\">\n"
+                "<g shape-rendering=\"crispEdges\">\n",
+                width, height, width, height);
+  out += head;
+  AppendBackgrounds(out, frame);
+  AppendBlocks(out, frame);
+  out += "</g>\n";
+  std::snprintf(head, sizeof head,
+                "<g font-family=\"%s\" font-size=\"%s\" xml:space=\"preserve\">\n", kFontFamily,
+                kFontSize);
+  out += head;
+  AppendTexts(out, frame);
+  out += "</g>\n</svg>\n";
+  return out;
+}
+
+}  // namespace areaedit
