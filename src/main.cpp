@@ -9,6 +9,6 @@
 int main() {
   auto terminal = areaedit::OpenRealTerminal();
   areaedit::AttachTerminal(terminal.get());
-  areaedit::RunEditor();
-  areaedit::EndProgram(0, "");
+  const areaedit::SaveReport saved = areaedit::RunEditor();
+  areaedit::EndProgram(0, areaedit::DescribeSave(saved));
 }

@@ -155,6 +155,7 @@ void InitDisplayDefaults() {
 }
 
 void StartUp(EditorState& state) {
+  SetBreakNote(kNothingSavedNote);
   SetTextMode();
   SetBackground(0);
   ClearScreen();
@@ -195,20 +196,21 @@ void RunSelectionLoop(EditorState& state) {
   while (!state.ExitRequested) RunTurn(state);
 }
 
-void ShutDown(EditorState& state) {
-  SaveStructure(*state.table);
+SaveReport ShutDown(EditorState& state) {
+  SaveReport report = SaveStructure(*state.table);
   delete state.table;
   delete state.list;
   state.table = nullptr;
   state.list = nullptr;
   SetTextMode();
+  return report;
 }
 
-void RunEditor() {
+SaveReport RunEditor() {
   EditorState state;
   StartUp(state);
   RunSelectionLoop(state);
-  ShutDown(state);
+  return ShutDown(state);
 }
 
 }  // namespace areaedit

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/entry_table.hpp"
+#include "storage/structure_file.hpp"
 
 namespace areaedit {
 
@@ -15,14 +16,14 @@ struct EditorState {
   bool ExitRequested = false;
 };
 
-// Start-up, the loop until X or Esc, shutdown. Returns for the program entry to end
-// the process with exit code 0.
-void RunEditor();
+// Start-up, the loop until X or Esc, shutdown. Returns what the save did, for the
+// program entry to say so and end the process with exit code 0.
+SaveReport RunEditor();
 
 // The three phases, for callers (tests, benchmarks) that bring their own table.
 void StartUp(EditorState& state);
 void RunSelectionLoop(EditorState& state);
-void ShutDown(EditorState& state);
+SaveReport ShutDown(EditorState& state);
 
 // One turn of the loop: DrawTurn, then read one key and act on it.
 void RunTurn(EditorState& state);

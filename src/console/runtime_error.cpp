@@ -64,8 +64,16 @@ void RuntimeErrorStop(int number, ErrorSite where) {
   EndProgram(number, FormatRuntimeError(number, where, buffer));
 }
 
+namespace {
+std::string breakNote(kNothingSavedNote);
+}  // namespace
+
+void SetBreakNote(std::string_view note) {
+  breakNote = note;
+}
+
 void BreakStop() {
-  EndProgram(255, "^C\r\n");
+  EndProgram(255, "^C\r\n" + breakNote);
 }
 
 }  // namespace areaedit

@@ -4,6 +4,7 @@
 // normal screen.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace areaedit {
@@ -45,8 +46,13 @@ std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[
 
 // Shows the last frame, restores the terminal, prints the message and exits with number.
 [[noreturn]] void RuntimeErrorStop(int number, ErrorSite where);
-// The same, with "^C" and a line break and exit code 255.
+// The same, with "^C" and a line break, then the break note, and exit code 255.
 [[noreturn]] void BreakStop();
+// The line BreakStop writes after "^C", with its line break: at first that nothing was
+// saved. A save sets it once its new file is in place, as a break at the save's last
+// progress write comes after that. "" writes nothing after "^C".
+void SetBreakNote(std::string_view note);
+inline constexpr std::string_view kNothingSavedNote = "Nothing was saved.\n";
 // Restores the terminal, prints farewell (may be empty) and exits with exitCode.
 // Removes the pending file first.
 [[noreturn]] void EndProgram(int exitCode, std::string_view farewell);

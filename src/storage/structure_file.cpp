@@ -8,6 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
+#include "model/cp437.hpp"
 #include "model/number_text.hpp"
 #include "storage/file_access.hpp"
 #include "storage/structure_format.hpp"
@@ -55,6 +56,30 @@ std::span<const uint8_t> RecordsOf(const std::vector<uint8_t>& file, int first, 
   return {file.data() + start, StructureLength(last) - start};
 }
 
+// Text for the terminal: valid UTF-8 stays, every control character (C0, DEL, C1) and
+// every byte of a malformed sequence becomes '?'.
+std::string Printable(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    char32_t u = 0;
+    const int length = DecodeUtf8(text, u);
+    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD;
+    if (control) {
+      out += '?';
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+int EntriesInUse(const EntryTable& table) {
+  int entries = 0;
+  for (int i = 1; i <= kSlotCount; ++i) entries += table[i].InUse != 0 ? 1 : 0;
+  return entries;
+}
+
 }  // namespace
 
 void LoadStructure(EntryTable& table) {
@@ -84,7 +109,18 @@ void LoadStructure(EntryTable& table) {
   EndProgressLine();
 }
 
-void SaveStructure(const EntryTable& table) {
+std::string DescribeSave(const SaveReport& report) {
+  std::string line = "Saved " + std::to_string(report.Entries) +
+                     (report.Entries == 1 ? " entry to " : " entries to ") + Printable(report.File);
+  if (report.Backup.empty()) {
+    line += "; no backup could be made, so the previous version is gone.\n";
+  } else {
+    line += "; the previous version is kept as " + Printable(report.Backup) + ".\n";
+  }
+  return line;
+}
+
+SaveReport SaveStructure(const EntryTable& table) {
   StartProgressLine("Saving Directory Structure.");
   const std::vector<uint8_t> file = EncodeStructure(table);
   const int count = ScanStructure(file).Count;
@@ -101,9 +137,12 @@ void SaveStructure(const EntryTable& table) {
   StopOnFailure(save.Close(), site::SaveClose);
   StopOnFailure(save.KeepBackup(), site::SaveBackup);
   StopOnFailure(save.Replace(), site::SaveReplace);
+  const SaveReport report{kStructureFileName, EntriesInUse(table), save.BackupPath()};
+  SetBreakNote(DescribeSave(report));
   // The new file is in place; the data may not be on disk yet, which still stops.
   StopOnFailure(save.FlushFolder(), site::SaveFlushFolder);
   EndProgressLine();
+  return report;
 }
 
 }  // namespace areaedit

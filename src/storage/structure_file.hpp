@@ -1,6 +1,8 @@
 #pragma once
 // "vaskfile.dat" in the current folder: the whole tree between runs.
 
+#include <string>
+
 #include "model/entry_table.hpp"
 
 namespace areaedit {
@@ -17,12 +19,24 @@ inline constexpr int kTooManyRecordsExitCode = 1;
 // kTooManyRecordsExitCode, before anything could be saved over the file.
 void LoadStructure(EntryTable& table);
 
+// What a save did, for the line the editor leaves on the terminal when it ends.
+struct SaveReport {
+  std::string File;    // the file written, as the editor names it
+  int Entries = 0;     // entries in use
+  std::string Backup;  // where the previous version is kept; "" when none could be made
+};
+
 // Writes slots 1 to N (the highest slot in use) back, with its progress line on
 // console row 23. The old file stays whole until the new one is complete on disk and
 // is kept as "vaskfile.bak". Any failure is a run-time error stop. Up to the replace
 // it leaves the old file as it was; a failed flush of the folder afterwards
 // (site::SaveFlushFolder) comes with the new contents already in place, which may
-// not survive a crash of the system.
-void SaveStructure(const EntryTable& table);
+// not survive a crash of the system. Once the new file is in place, a Ctrl-Break at
+// the last progress write says that it was saved instead of that nothing was.
+SaveReport SaveStructure(const EntryTable& table);
+
+// That line, with its line break. Control bytes of the names show as '?', so a file
+// name cannot send the terminal a command.
+std::string DescribeSave(const SaveReport& report);
 
 }  // namespace areaedit

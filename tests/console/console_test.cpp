@@ -237,7 +237,7 @@ TEST(ProgramEnd, CtrlBreakAtAKeyReadOrAWrite) {
       FAIL() << "Ctrl-Break did not stop";
     } catch (const testing::ProgramEnded& ended) {
       EXPECT_EQ(ended.exitCode, 255);
-      EXPECT_EQ(ended.farewell, "^C\r\n");
+      EXPECT_EQ(ended.farewell, "^C\r\nNothing was saved.\n");
     }
   }
   {

@@ -12,6 +12,7 @@ namespace {
 
 int linkError = 0;
 int folderSyncError = 0;
+void (*folderSyncAction)() = nullptr;
 
 }  // namespace
 
@@ -29,6 +30,13 @@ InjectedFolderSyncFailure::~InjectedFolderSyncFailure() {
   folderSyncError = 0;
 }
 
+FolderSyncAction::FolderSyncAction(void (*action)()) {
+  folderSyncAction = action;
+}
+FolderSyncAction::~FolderSyncAction() {
+  folderSyncAction = nullptr;
+}
+
 }  // namespace areaedit::testing
 
 extern "C" int __wrap_link(const char* from, const char* to) {  // NOLINT
@@ -41,9 +49,12 @@ extern "C" int __wrap_link(const char* from, const char* to) {  // NOLINT
 }
 
 extern "C" int __wrap_fsync(int fd) {  // NOLINT
+  using areaedit::testing::folderSyncAction;
   using areaedit::testing::folderSyncError;
   struct stat status {};
-  if (folderSyncError != 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  const bool folder = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  if (folder && folderSyncAction != nullptr) folderSyncAction();
+  if (folder && folderSyncError != 0) {
     errno = folderSyncError;
     return -1;
   }

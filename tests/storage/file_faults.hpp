@@ -17,4 +17,10 @@ struct InjectedFolderSyncFailure {
   ~InjectedFolderSyncFailure();
 };
 
+// While it lives, action runs at every fsync of a folder, before the real call.
+struct FolderSyncAction {
+  explicit FolderSyncAction(void (*action)());
+  ~FolderSyncAction();
+};
+
 }  // namespace areaedit::testing

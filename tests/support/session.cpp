@@ -1,5 +1,6 @@
 #include "support/session.hpp"
 
+#include "console/runtime_error.hpp"
 #include "screen/background.hpp"
 
 namespace areaedit::testing {
@@ -21,6 +22,7 @@ std::vector<Key> Keys(std::initializer_list<KeyItem> items) {
 ConsoleSession::ConsoleSession(std::vector<Key> script) : terminal(std::move(script)) {
   AttachTerminal(&terminal);
   SetTextMode();
+  SetBreakNote(kNothingSavedNote);  // as a new run starts
 }
 
 ConsoleSession::~ConsoleSession() {

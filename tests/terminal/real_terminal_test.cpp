@@ -314,6 +314,7 @@ TEST_F(RealTerminal, ShowsTheConsoleCellsInTheirTintsAndFollowsTheKeys) {
   const int status = editor.WaitForEnd();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ExpectTerminalGivenBack(editor);
+  EXPECT_TRUE(editor.ScreenShows("entries to vaskfile.dat; the previous version is kept as"));
 }
 
 TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
@@ -324,6 +325,7 @@ TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
   ExpectTerminalGivenBack(editor);
   EXPECT_TRUE(editor.ScreenShows("^C")) << "on the normal screen";
+  EXPECT_TRUE(editor.ScreenShows("Nothing was saved."));
 }
 
 TEST_F(RealTerminal, TerminationSignalsGiveTheTerminalBack) {
