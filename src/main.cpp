@@ -1,14 +1,23 @@
-// areaedit: the full-screen editor of the download area's directory structure in
-// "vaskfile.dat" in the current folder. It takes no arguments.
+// areaedit: the full-screen editor of the download area's directory structure, in
+// "vaskfile.dat" in the current folder unless the command line names another file.
+
+#include <iostream>
 
 #include "browser/editor.hpp"
+#include "command_line/command_line.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "terminal/real_terminal.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  // The whole command line is read before the terminal is touched.
+  const areaedit::CommandLine command = areaedit::ReadCommandLine(argc, argv, std::cout, std::cerr);
+  if (!command.RunEditor) {
+    std::cout.flush();
+    return command.ExitCode;
+  }
   auto terminal = areaedit::OpenRealTerminal();
   areaedit::AttachTerminal(terminal.get());
-  const areaedit::SaveReport saved = areaedit::RunEditor();
+  const areaedit::SaveReport saved = areaedit::RunEditor(command.Options);
   areaedit::EndProgram(0, areaedit::DescribeSave(saved));
 }

@@ -1,6 +1,7 @@
 #include "browser/editor.hpp"
 
 #include <new>
+#include <string_view>
 
 #include "browser/menu.hpp"
 #include "browser/view.hpp"
@@ -19,10 +20,12 @@ namespace {
 using KeyAction = void (*)(EditorState&);
 
 // One row of a key table. A key that acts on the selected entry beeps instead, and
-// does nothing else, while no line is selected.
+// does nothing else, while no line is selected; a key that changes the tree does the
+// same in read-only mode.
 struct KeyBinding {
   uint8_t key;
   bool needsSelection;
+  bool changesTree;
   KeyAction action;
 };
 
@@ -103,16 +106,18 @@ void GoBack(EditorState& state) {
 
 // Movement only changes the number; the next turn's wrap keeps it on a line.
 constexpr KeyBinding kExtendedKeys[] = {
-    {scan::Up, false, SelectPrevious},  {scan::Down, false, SelectNext},
-    {scan::PgUp, false, SelectFirst},   {scan::PgDn, false, SelectLast},
-    {scan::Right, true, EnterSelected}, {scan::Left, false, GoBack},
+    {scan::Up, false, false, SelectPrevious},  {scan::Down, false, false, SelectNext},
+    {scan::PgUp, false, false, SelectFirst},   {scan::PgDn, false, false, SelectLast},
+    {scan::Right, true, false, EnterSelected}, {scan::Left, false, false, GoBack},
 };
 
 template <size_t Size>
 void Dispatch(const KeyBinding (&table)[Size], uint8_t key, EditorState& state) {
   for (const KeyBinding& binding : table) {
     if (binding.key != key) continue;
-    if (binding.needsSelection && !HasSelection(state)) {
+    const bool refused = (binding.needsSelection && !HasSelection(state)) ||
+                         (binding.changesTree && state.Options.ReadOnly);
+    if (refused) {
       Beep();
     } else {
       binding.action(state);
@@ -128,11 +133,16 @@ void ExtendedKey(EditorState& state) {
 
 // Keys after upper-casing, tested in this order; at most one row applies.
 constexpr KeyBinding kLoopKeys[] = {
-    {'X', false, RequestExit},           {keys::kEsc, false, RequestExit},
-    {keys::kEnter, true, EnterSelected}, {'M', false, Make},
-    {0x00, false, ExtendedKey},          {'D', true, Delete},
-    {'E', true, EditSelectedName},       {'C', true, ChangeSelectedListNumber},
+    {'X', false, false, RequestExit},           {keys::kEsc, false, false, RequestExit},
+    {keys::kEnter, true, false, EnterSelected}, {'M', false, true, Make},
+    {0x00, false, false, ExtendedKey},          {'D', true, true, Delete},
+    {'E', true, true, EditSelectedName},        {'C', true, true, ChangeSelectedListNumber},
 };
+
+// On row 17 of the menu panel, which the menu never draws, for the whole run.
+constexpr int16_t kReadOnlyNoticeY = 17;
+constexpr uint8_t kReadOnlyNoticeAttribute = 0x0E;
+constexpr std::string_view kReadOnlyNotice = " Read-only: nothing is saved";
 
 template <typename T>
 T* Reserve(ErrorSite where) {
@@ -165,7 +175,8 @@ void StartUp(EditorState& state) {
   state.ExitRequested = false;
   LoadPalette();
   DrawBackground();
-  LoadStructure(*state.table);
+  LoadStructure(*state.table, state.Options.Path,
+                state.Options.ReadOnly ? OpenFor::Reading : OpenFor::Editing);
   InitDisplayDefaults();
   state.Selection = 1;
 }
@@ -183,6 +194,9 @@ void DrawTurn(EditorState& state) {
                                                                     : SelectedKind::List;
   }
   DrawMenu(List(state).Count, state.CurrentDirectory, selected);
+  if (state.Options.ReadOnly) {
+    PutText(kReadOnlyNoticeAttribute, kMenuX, kReadOnlyNoticeY, kReadOnlyNotice);
+  }
   PutText(0x0A, 51, 22, "Your Selection:      ");
 }
 
@@ -197,7 +211,9 @@ void RunSelectionLoop(EditorState& state) {
 }
 
 SaveReport ShutDown(EditorState& state) {
-  SaveReport report = SaveStructure(*state.table);
+  // Read-only: nothing is written, not even a temporary file; the report names no file.
+  SaveReport report;
+  if (!state.Options.ReadOnly) report = SaveStructure(*state.table, state.Options.Path);
   delete state.table;
   delete state.list;
   state.table = nullptr;
@@ -206,8 +222,9 @@ SaveReport ShutDown(EditorState& state) {
   return report;
 }
 
-SaveReport RunEditor() {
+SaveReport RunEditor(const EditorOptions& options) {
   EditorState state;
+  state.Options = options;
   StartUp(state);
   RunSelectionLoop(state);
   return ShutDown(state);

@@ -2,13 +2,23 @@
 // The whole life of the program: start-up, the selection loop, shutdown.
 
 #include <cstdint>
+#include <string>
 
 #include "model/entry_table.hpp"
 #include "storage/structure_file.hpp"
 
 namespace areaedit {
 
+// How the editor was started. The defaults are a start without arguments.
+struct EditorOptions {
+  std::string Path = kStructureFileName;  // the structure file
+  // The file is opened for reading only; the keys that would change the tree beep,
+  // and leaving writes nothing.
+  bool ReadOnly = false;
+};
+
 struct EditorState {
+  EditorOptions Options;
   EntryTable* table = nullptr;  // reserved at start-up, released at shutdown
   ChildList* list = nullptr;
   EntryIndex CurrentDirectory = MainDirectory;
@@ -18,7 +28,7 @@ struct EditorState {
 
 // Start-up, the loop until X or Esc, shutdown. Returns what the save did, for the
 // program entry to say so and end the process with exit code 0.
-SaveReport RunEditor();
+SaveReport RunEditor(const EditorOptions& options);
 
 // The three phases, for callers (tests, benchmarks) that bring their own table.
 void StartUp(EditorState& state);

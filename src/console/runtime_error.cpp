@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/console.hpp"
+#include "model/cp437.hpp"
 
 namespace areaedit {
 
@@ -62,6 +63,32 @@ void EndProgram(int exitCode, std::string_view farewell) {
 void RuntimeErrorStop(int number, ErrorSite where) {
   char buffer[40];
   EndProgram(number, FormatRuntimeError(number, where, buffer));
+}
+
+void RuntimeErrorStop(int number, ErrorSite where, std::string_view hint) {
+  char buffer[40];
+  std::string message(FormatRuntimeError(number, where, buffer));
+  if (!hint.empty()) {
+    message += hint;
+    message += "\r\n";
+  }
+  EndProgram(number, message);
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    char32_t u = 0;
+    const int length = DecodeUtf8(text, u);
+    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD;
+    if (control) {
+      out += '?';
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return out;
 }
 
 namespace {

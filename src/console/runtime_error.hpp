@@ -46,6 +46,9 @@ std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[
 
 // Shows the last frame, restores the terminal, prints the message and exits with number.
 [[noreturn]] void RuntimeErrorStop(int number, ErrorSite where);
+// The same, with hint as one more line after the message: what the user can do about
+// it (none when empty). The message itself stays as it is, for scripts that read it.
+[[noreturn]] void RuntimeErrorStop(int number, ErrorSite where, std::string_view hint);
 // The same, with "^C" and a line break, then the break note, and exit code 255.
 [[noreturn]] void BreakStop();
 // The line BreakStop writes after "^C", with its line break: at first that nothing was
@@ -56,6 +59,11 @@ inline constexpr std::string_view kNothingSavedNote = "Nothing was saved.\n";
 // Restores the terminal, prints farewell (may be empty) and exits with exitCode.
 // Removes the pending file first.
 [[noreturn]] void EndProgram(int exitCode, std::string_view farewell);
+
+// Text for the terminal, such as a path in a message: valid UTF-8 stays, every control
+// character (C0, DEL, C1), which a hostile file name can hold to move the cursor or
+// retitle the window, and every byte of a malformed sequence becomes '?'.
+std::string Printable(std::string_view text);
 
 // A file that must not outlive the program, such as a save's hidden temporary file:
 // the program may end half-way through the save (Ctrl-Break, another stop, a signal)

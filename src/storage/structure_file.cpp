@@ -8,9 +8,9 @@
 
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
-#include "model/cp437.hpp"
 #include "model/number_text.hpp"
 #include "storage/file_access.hpp"
+#include "storage/load_hints.hpp"
 #include "storage/structure_format.hpp"
 
 namespace areaedit {
@@ -38,13 +38,13 @@ void EndProgressLine() {
 // The table has 1000 slots; a larger count cannot be loaded whole, and taking part of
 // it would drop entries at the next save. The program ends before anything is drawn
 // over the file, and the file stays as it is.
-[[noreturn]] void RefuseCount(int16_t count) {
+[[noreturn]] void RefuseCount(const std::string& path, int16_t count) {
   char message[200];
   std::snprintf(message, sizeof message,
-                "%s holds %d records, more than the %d the editor can keep; the file is left "
+                " holds %d records, more than the %d the editor can keep; the file is left "
                 "as it is.\r\n",
-                kStructureFileName, count, kSlotCount);
-  EndProgram(kTooManyRecordsExitCode, message);
+                count, kSlotCount);
+  EndProgram(kTooManyRecordsExitCode, Printable(path) + message);
 }
 
 // The file's first bytes, the count and then the records, as the format reads them.
@@ -56,24 +56,6 @@ std::span<const uint8_t> RecordsOf(const std::vector<uint8_t>& file, int first, 
   return {file.data() + start, StructureLength(last) - start};
 }
 
-// Text for the terminal: valid UTF-8 stays, every control character (C0, DEL, C1) and
-// every byte of a malformed sequence becomes '?'.
-std::string Printable(std::string_view text) {
-  std::string out;
-  while (!text.empty()) {
-    char32_t u = 0;
-    const int length = DecodeUtf8(text, u);
-    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD;
-    if (control) {
-      out += '?';
-    } else {
-      out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
-  }
-  return out;
-}
-
 int EntriesInUse(const EntryTable& table) {
   int entries = 0;
   for (int i = 1; i <= kSlotCount; ++i) entries += table[i].InUse != 0 ? 1 : 0;
@@ -82,19 +64,21 @@ int EntriesInUse(const EntryTable& table) {
 
 }  // namespace
 
-void LoadStructure(EntryTable& table) {
+void LoadStructure(EntryTable& table, const std::string& path, OpenFor mode) {
   StartProgressLine("Loading ");
   // Free before the file is opened, so that a stop on a missing file leaves no slot in use.
   for (int i = 1; i <= kSlotCount; ++i) table[i].InUse = 0;
   InputFile file;
-  StopOnFailure(file.Open(kStructureFileName, OpenFor::Editing), site::LoadOpen);
+  if (int failure = file.Open(path, mode)) {
+    RuntimeErrorStop(failure, site::LoadOpen, LoadOpenHint(failure, path, mode));
+  }
   static FileBuffer buffer;
   size_t got = 0;
   StopOnFailure(file.Read({buffer.data(), kCountBytes}, got), site::LoadReadCount);
   const int16_t count = ScanStructure({buffer.data(), kCountBytes}).Count;
   WriteText(NumberText(count).View());
   WriteText(" entries");
-  if (count > kSlotCount) RefuseCount(count);
+  if (count > kSlotCount) RefuseCount(path, count);
   // The records come through one buffered read. On a short file the complete ones are
   // loaded, and their dots shown, before the stop, as a byte-by-byte reader leaves them.
   int failure = 0;
@@ -110,6 +94,7 @@ void LoadStructure(EntryTable& table) {
 }
 
 std::string DescribeSave(const SaveReport& report) {
+  if (report.File.empty()) return std::string(kNothingSavedNote);
   std::string line = "Saved " + std::to_string(report.Entries) +
                      (report.Entries == 1 ? " entry to " : " entries to ") + Printable(report.File);
   if (report.Backup.empty()) {
@@ -120,11 +105,11 @@ std::string DescribeSave(const SaveReport& report) {
   return line;
 }
 
-SaveReport SaveStructure(const EntryTable& table) {
+SaveReport SaveStructure(const EntryTable& table, const std::string& path) {
   StartProgressLine("Saving Directory Structure.");
   const std::vector<uint8_t> file = EncodeStructure(table);
   const int count = ScanStructure(file).Count;
-  SafeSave save(kStructureFileName, Overwrite::Allowed);
+  SafeSave save(path, Overwrite::Allowed);
   StopOnFailure(save.Begin(), site::SaveCreate);
   StopOnFailure(save.Write({file.data(), kCountBytes}), site::SaveWriteCount);
   // 20 records a write, so that the dots show how far the writing got.
@@ -137,12 +122,20 @@ SaveReport SaveStructure(const EntryTable& table) {
   StopOnFailure(save.Close(), site::SaveClose);
   StopOnFailure(save.KeepBackup(), site::SaveBackup);
   StopOnFailure(save.Replace(), site::SaveReplace);
-  const SaveReport report{kStructureFileName, EntriesInUse(table), save.BackupPath()};
+  const SaveReport report{path, EntriesInUse(table), save.BackupPath()};
   SetBreakNote(DescribeSave(report));
   // The new file is in place; the data may not be on disk yet, which still stops.
   StopOnFailure(save.FlushFolder(), site::SaveFlushFolder);
   EndProgressLine();
   return report;
+}
+
+void LoadStructure(EntryTable& table) {
+  LoadStructure(table, kStructureFileName, OpenFor::Editing);
+}
+
+SaveReport SaveStructure(const EntryTable& table) {
+  return SaveStructure(table, kStructureFileName);
 }
 
 }  // namespace areaedit

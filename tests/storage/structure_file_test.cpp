@@ -115,6 +115,7 @@ struct LoadFailure {
   ErrorSite where;
   std::string screen;
   int slotsFilled;
+  std::string hint;  // the line after the message, with its line break
 };
 
 TEST_F(StructureFile, LoadFailuresStopWithTheirNumber) {
@@ -122,13 +123,14 @@ TEST_F(StructureFile, LoadFailuresStopWithTheirNumber) {
   const Bytes endsInRecord7 =
       Join({{7, 0}, record, record, record, record, record, record, {'Y', 'N', 'x'}});
   const LoadFailure cases[] = {
-      {"missing file", [] {}, 2, site::LoadOpen, "Loading", 0},
+      {"missing file", [] {}, 2, site::LoadOpen, "Loading", 0,
+       "There is no vaskfile.dat in this folder; 'areactl init' makes an empty one.\r\n"},
       {"a folder of that name", [] { std::filesystem::create_directory(kFile); }, 5, site::LoadOpen,
-       "Loading", 0},
-      {"empty file", [] { WriteFile(kFile, {}); }, 100, site::LoadReadCount, "Loading", 0},
-      {"one byte", [] { WriteFile(kFile, {1}); }, 100, site::LoadReadCount, "Loading", 0},
+       "Loading", 0, ""},
+      {"empty file", [] { WriteFile(kFile, {}); }, 100, site::LoadReadCount, "Loading", 0, ""},
+      {"one byte", [] { WriteFile(kFile, {1}); }, 100, site::LoadReadCount, "Loading", 0, ""},
       {"ends inside record 7", [&] { WriteFile(kFile, endsInRecord7); }, 100, site::LoadReadRecord,
-       "Loading 7 entries", 6},
+       "Loading 7 entries", 6, ""},
   };
   for (const LoadFailure& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +142,7 @@ TEST_F(StructureFile, LoadFailuresStopWithTheirNumber) {
     const Ending ending = Load();
     EXPECT_TRUE(ending.Stopped);
     EXPECT_EQ(ending.ExitCode, c.number);
-    EXPECT_EQ(ending.Message, StopMessage(c.number, c.where));
+    EXPECT_EQ(ending.Message, StopMessage(c.number, c.where) + c.hint);
     EXPECT_EQ(Trimmed(ProgressLine()), c.screen);
     EXPECT_EQ(HighestSlotInUse(table), c.slotsFilled);
     for (int slot = 1; slot <= c.slotsFilled; ++slot) EXPECT_EQ(table[slot].ListNumber, 5);
@@ -149,14 +151,23 @@ TEST_F(StructureFile, LoadFailuresStopWithTheirNumber) {
   }
 }
 
+constexpr const char* kReadOnlyHint =
+    "vaskfile.dat cannot be opened for writing; 'areaedit --read-only' opens it for reading "
+    "only.\r\n";
+
+// Refused for editing, with the hint that opens it; taken whole when opened for reading.
 TEST_F(StructureFile, ReadOnlyFileIsRefusedAtLoadAndAtSave) {
   WriteFile(kFile, GoldenBytes());
   if (!MakeReadOnly(kFile)) GTEST_SKIP() << "cannot make a file read-only here";
   const Ending load = Load();
   const Ending save = Save(TableWithSlots({1}));
+  EntryTable forReading{};
+  const Ending read = RunToEnd([&] { LoadStructure(forReading, kFile, OpenFor::Reading); });
   MakeWritable(kFile);
+  EXPECT_FALSE(read.Stopped) << read.Message;
+  EXPECT_EQ(EncodeStructure(forReading), GoldenBytes());
   EXPECT_EQ(load.ExitCode, 5);
-  EXPECT_EQ(load.Message, StopMessage(5, site::LoadOpen));
+  EXPECT_EQ(load.Message, StopMessage(5, site::LoadOpen) + kReadOnlyHint);
   EXPECT_EQ(save.ExitCode, 5);
   EXPECT_EQ(save.Message, StopMessage(5, site::SaveCreate));
   EXPECT_EQ(ReadFile(kFile), GoldenBytes());
@@ -547,7 +558,7 @@ TEST_F(StructureFile, ReadOnlyFileSystemStopsWith150) {
       },
       skipped);
   if (skipped) GTEST_SKIP() << "no private tmpfs mount on this machine";
-  EXPECT_EQ(report, StopMessage(150, site::LoadOpen) + "exit 150, " +
+  EXPECT_EQ(report, StopMessage(150, site::LoadOpen) + kReadOnlyHint + "exit 150, " +
                         StopMessage(150, site::SaveCreate) +
                         "file whole, others: 0, backup absent");
 }

@@ -1,0 +1,124 @@
+#include "command_line/command_line.hpp"
+
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <ostream>
+#include <string>
+
+#include "console/runtime_error.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr const char* kUsage = "Usage: areaedit [--read-only] [PATH]";
+
+constexpr const char* kDescription =
+    "The full-screen editor of the download area's directory structure.";
+
+// Every key of the selection loop, for --help; the README's table says the same.
+constexpr const char* kKeys = R"(Keys:
+  Up, Down, PgUp, PgDn  move the highlight
+  Enter, Right          open the highlighted directory or list
+  Left                  back to the parent directory
+  M                     make a directory or a list here
+  D                     delete the highlighted entry and everything below it
+  E                     edit the highlighted entry's name
+  C                     change the highlighted entry's list number
+  U, R                  undo the last change, redo what undo took back
+  /, N                  find a name (#12 finds list number 12), find the next
+  T, P                  take the highlighted entry, put it into this directory
+  F1                    show the keys
+  X, Esc                save and leave
+  Ctrl-C                leave at once without saving
+Letters act alike in either case. The file is written only on X or Esc.)";
+
+constexpr const char* kFooter = R"(
+
+Read-only: --read-only opens the file for reading only, so a file or folder that may
+not be written can still be browsed. The keys that would change the tree beep, and X
+and Esc leave without writing anything.
+
+One writer at a time: while an editor has the file open for editing it holds the
+folder's write lock, and a second editor, or an areactl command that writes there, is
+refused before it changes anything. Readers are never blocked, and a lock never
+outlives its process.
+
+Exit codes: 0 left with X or Esc; 1 the file holds more than 1000 records; 2 to 203
+the run-time error's number; 64 a wrong command line; 255 Ctrl-C.)";
+
+// A path given as "folder/" names the folder; the slashes go so that the file's name
+// reads "folder/vaskfile.dat".
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The structure file that PATH names: PATH itself when it is a file, its vaskfile.dat
+// when it is a folder. Links are followed, as the save follows them. A name that the
+// system cannot look at (a folder that may not be searched) is taken as a file, so
+// that loading it stops with the error number that says why. Anything else leaves
+// file empty and says in problem what PATH is instead.
+std::string StructureFileOf(const std::string& given, std::string& problem) {
+  struct stat status {};
+  if (stat(given.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return given;
+    problem = Printable(given) + ": no such file or folder (areactl init " + Printable(given) +
+              " makes an empty structure file)";
+    return "";
+  }
+  if (S_ISREG(status.st_mode)) return given;
+  if (!S_ISDIR(status.st_mode)) {
+    problem = Printable(given) + ": neither a folder nor a structure file";
+    return "";
+  }
+  const std::string folder = WithoutTrailingSlashes(given);
+  const std::string file = (folder == "/" ? "" : folder) + "/" + kStructureFileName;
+  if (stat(file.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    problem = Printable(given) + ": the folder holds no " + kStructureFileName + " (areactl init " +
+              Printable(file) + " makes an empty one)";
+    return "";
+  }
+  return file;
+}
+
+CommandLine Refuse(const std::string& problem, std::ostream& err) {
+  err << "areaedit: " << problem << "\n" << kUsage << "\nRun with --help for more information.\n";
+  return {false, kUsageExitCode, {}};
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out,
+                            std::ostream& err) {
+  CLI::App app{kDescription, "areaedit"};
+  app.set_version_flag("--version", std::string("areaedit ") + AREAEDIT_VERSION);
+  app.footer(std::string(kKeys) + kFooter);
+  CommandLine result{true, 0, {}};
+  std::string given;
+  app.add_flag("--read-only", result.Options.ReadOnly,
+               "open the file for reading only; nothing is saved")
+      ->disable_flag_override();  // "--read-only=no" would read as the opposite of its name
+  app.add_option("PATH", given,
+                 "a folder holding vaskfile.dat, or a structure file under any name "
+                 "(default: vaskfile.dat in the current folder)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return {false, app.exit(help, out, err), {}};
+  } catch (const CLI::CallForVersion& version) {
+    return {false, app.exit(version, out, err), {}};
+  } catch (const CLI::ParseError& error) {
+    return Refuse(Printable(error.what()), err);
+  }
+  if (!given.empty()) {
+    std::string problem;
+    result.Options.Path = StructureFileOf(given, problem);
+    if (!problem.empty()) return Refuse(problem, err);
+  }
+  return result;
+}
+
+}  // namespace areaedit

@@ -1,0 +1,28 @@
+#pragma once
+// The editor's command line: areaedit [--read-only] [PATH], --help and --version. It
+// is read whole, and PATH looked at, before the terminal is touched, so that a wrong
+// command line leaves the terminal as it was.
+
+#include <iosfwd>
+
+#include "browser/editor.hpp"
+
+namespace areaedit {
+
+// A wrong option or PATH, as sysexits' EX_USAGE.
+inline constexpr int kUsageExitCode = 64;
+
+// What the command line asks for: the editor with Options, or, when RunEditor is
+// false, the end of the program with ExitCode (after --help, --version or a wrong
+// command line, whose text has been written already).
+struct CommandLine {
+  bool RunEditor = false;
+  int ExitCode = 0;
+  EditorOptions Options;
+};
+
+// Help and version go to out, a wrong command line's message and usage to err.
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out,
+                            std::ostream& err);
+
+}  // namespace areaedit

@@ -1,0 +1,16 @@
+#pragma once
+// What to do when the structure file cannot be opened at start-up: one line that the
+// editor prints after the run-time error message, which itself stays as it is.
+
+#include <string>
+
+#include "storage/file_access.hpp"
+
+namespace areaedit {
+
+// The hint for open failure number on path opened for mode, or "" when there is
+// nothing the user could simply do: a missing file is made by areactl init, and a file
+// that can be read but not written is opened by --read-only.
+std::string LoadOpenHint(int number, const std::string& path, OpenFor mode);
+
+}  // namespace areaedit

@@ -1,0 +1,143 @@
+// The editor's command line, read in this process: what it asks the program to do,
+// and what it writes, for each kind of PATH a user or an attacker can give.
+#include "command_line/command_line.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "storage/storage_support.hpp"
+
+namespace areaedit {
+namespace {
+
+using testing::Bytes;
+using testing::WriteFile;
+
+struct ParsedLine {
+  CommandLine result;
+  std::string out;
+  std::string err;
+};
+
+ParsedLine Read(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "areaedit");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  ParsedLine run;
+  run.result = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+class EditorCommandLine : public testing::InTemporaryFolder {};
+
+TEST_F(EditorCommandLine, PathNamesTheFileToEdit) {
+  const Bytes empty = {0, 0};
+  WriteFile("vaskfile.dat", empty);
+  WriteFile("board2.struct", empty);
+  std::filesystem::create_directories("boards/one");
+  WriteFile("boards/one/vaskfile.dat", empty);
+  std::filesystem::create_symlink("boards/one", "linked");
+  std::filesystem::create_symlink("board2.struct", "link.dat");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string path;
+    bool readOnly;
+  } cases[] = {
+      {{}, "vaskfile.dat", false},
+      {{"--read-only"}, "vaskfile.dat", true},
+      {{"board2.struct"}, "board2.struct", false},
+      {{"board2.struct", "--read-only"}, "board2.struct", true},
+      {{"boards/one"}, "boards/one/vaskfile.dat", false},
+      {{"boards/one//"}, "boards/one/vaskfile.dat", false},
+      {{"."}, "./vaskfile.dat", false},
+      {{"linked"}, "linked/vaskfile.dat", false},
+      {{"link.dat"}, "link.dat", false},
+      {{"--", "board2.struct"}, "board2.struct", false},
+  };
+  for (const auto& c : cases) {
+    const ParsedLine run = Read(c.arguments);
+    SCOPED_TRACE(c.path);
+    EXPECT_TRUE(run.result.RunEditor) << run.err;
+    EXPECT_EQ(run.result.Options.Path, c.path);
+    EXPECT_EQ(run.result.Options.ReadOnly, c.readOnly);
+    EXPECT_EQ(run.out + run.err, "");
+  }
+}
+
+// Each refusal says what was wrong, then the usage line; nothing on standard output.
+TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
+  std::filesystem::create_directory("empty");
+  WriteFile("a.dat", {0, 0});
+  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string says;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"-r"}, "-r"},
+      {{"a.dat", "a.dat"}, "not expected"},
+      {{"--read-only=yes"}, "read-only"},
+      {{"missing.dat"}, "missing.dat: no such file or folder (areactl init missing.dat"},
+      {{"empty"}, "empty: the folder holds no vaskfile.dat (areactl init empty/vaskfile.dat"},
+      {{"a.dat/x"}, "a.dat/x: no such file or folder"},
+      {{"pipe.dat"}, "pipe.dat: neither a folder nor a structure file"},
+      {{"/dev/null"}, "/dev/null: neither a folder nor a structure file"},
+  };
+  for (const auto& c : cases) {
+    const ParsedLine run = Read(c.arguments);
+    SCOPED_TRACE(c.arguments.front());
+    EXPECT_FALSE(run.result.RunEditor);
+    EXPECT_EQ(run.result.ExitCode, kUsageExitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("areaedit: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Usage: areaedit [--read-only] [PATH]\n"), std::string::npos);
+  }
+}
+
+// A name made to drive the terminal (clear the screen, retitle the window, an
+// eight-bit CSI) is shown with its control characters as '?'.
+TEST_F(EditorCommandLine, ControlCharactersOfANameNeverReachTheTerminal) {
+  for (const std::string name : {"\x1b[2J\x1b]0;owned\x07.dat", "a\r\nb.dat",
+                                 "c\xc2\x9b"
+                                 "2J.dat"}) {
+    const ParsedLine run = Read({name});
+    EXPECT_EQ(run.result.ExitCode, kUsageExitCode);
+    for (const char c : run.err) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte != 0x9B))
+          << int(byte) << " in " << run.err;
+    }
+    EXPECT_NE(run.err.find(".dat: no such file or folder"), std::string::npos) << run.err;
+  }
+}
+
+// --help names every key of the loop, the old and the new, and the read-only mode.
+TEST_F(EditorCommandLine, HelpListsEveryKeyAndVersionItsNumber) {
+  const ParsedLine help = Read({"--help"});
+  EXPECT_FALSE(help.result.RunEditor);
+  EXPECT_EQ(help.result.ExitCode, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* line : {"Up, Down, PgUp, PgDn", "Enter, Right", "\n  Left ", "\n  M ", "\n  D ",
+                           "\n  E ", "\n  C ", "\n  U, R ", "\n  /, N ", "\n  T, P ", "\n  F1 ",
+                           "\n  X, Esc ", "\n  Ctrl-C ", "--read-only", "PATH", "Exit codes:"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  }
+  const ParsedLine version = Read({"--version"});
+  EXPECT_FALSE(version.result.RunEditor);
+  EXPECT_EQ(version.result.ExitCode, 0);
+  EXPECT_EQ(version.out.rfind("areaedit ", 0), 0u) << version.out;
+  EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
+}  // namespace areaedit
