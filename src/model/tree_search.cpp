@@ -1,0 +1,94 @@
+#include "model/tree_search.hpp"
+
+#include <span>
+
+#include "model/number_text.hpp"
+
+namespace areaedit {
+
+FindPattern ParseFindText(std::string_view text) {
+  FindPattern pattern;
+  if (!text.empty() && text.front() == '#') {
+    const ParsedNumber number = ParseNumber(text.substr(1));
+    if (number.IsNumber) {
+      pattern.ByListNumber = true;
+      pattern.ListNumber = number.Value;
+      return pattern;
+    }
+  }
+  pattern.Fragment.Assign(text);
+  return pattern;
+}
+
+bool NameContains(std::string_view name, std::string_view fragment) {
+  if (fragment.size() > name.size()) return false;
+  for (size_t start = 0; start + fragment.size() <= name.size(); ++start) {
+    size_t i = 0;
+    while (i < fragment.size() && UpperCaseAscii(static_cast<uint8_t>(name[start + i])) ==
+                                      UpperCaseAscii(static_cast<uint8_t>(fragment[i]))) {
+      ++i;
+    }
+    if (i == fragment.size()) return true;
+  }
+  return false;
+}
+
+bool Matches(const Entry& entry, const FindPattern& pattern) {
+  if (entry.InUse == 0) return false;
+  if (pattern.ByListNumber) return entry.IsDirectory == 0 && entry.ListNumber == pattern.ListNumber;
+  return NameContains(entry.Name.View(), pattern.Fragment.View());
+}
+
+void OrderTree(const EntryTable& table, TreeOrder& order) {
+  // Children of every directory at once, grouped by parent in slot order and then sorted
+  // as a listing sorts them: one pass over the table instead of one per directory.
+  std::array<int16_t, kSlotCount + 2> first{};  // group of parent p: first[p] to first[p + 1]
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const int parent = table[i].Parent;
+    if (table[i].InUse != 0 && parent >= 0 && parent <= kSlotCount) ++first[parent + 1];
+  }
+  for (int p = 1; p <= kSlotCount + 1; ++p)
+    first[p] = static_cast<int16_t>(first[p] + first[p - 1]);
+  std::array<EntryIndex, kSlotCount> children{};
+  std::array<int16_t, kSlotCount + 1> filled{};
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const int parent = table[i].Parent;
+    if (table[i].InUse == 0 || parent < 0 || parent > kSlotCount) continue;
+    children[first[parent] + filled[parent]++] = static_cast<EntryIndex>(i);
+  }
+  for (int p = 0; p <= kSlotCount; ++p) {
+    SortByName(std::span(children.data() + first[p], static_cast<size_t>(first[p + 1] - first[p])),
+               table);
+  }
+
+  // Depth first with a stack of the children still to visit, pushed last first. Only
+  // slots reached from the MainDirectory are pushed, and each has one Parent, so every
+  // slot is pushed at most once and 1000 places suffice.
+  std::array<EntryIndex, kSlotCount> pending{};
+  int depth = 0;
+  auto push = [&](int parent) {
+    for (int c = first[parent + 1] - 1; c >= first[parent]; --c) pending[depth++] = children[c];
+  };
+  order.Count = 0;
+  push(MainDirectory);
+  while (depth > 0) {
+    const EntryIndex entry = pending[--depth];
+    order.Entries[order.Count++] = entry;
+    push(entry);
+  }
+}
+
+EntryIndex FindAfter(const EntryTable& table, const TreeOrder& order, EntryIndex after,
+                     const FindPattern& pattern) {
+  int start = 0;
+  for (int p = 0; p < order.Count; ++p) {
+    if (order.Entries[p] == after) start = p + 1;
+  }
+  for (int step = 0; step < order.Count; ++step) {
+    const EntryIndex entry = order.Entries[(start + step) % order.Count];
+    if (Matches(table[entry], pattern)) return entry;
+  }
+  return 0;
+}
+
+}  // namespace areaedit

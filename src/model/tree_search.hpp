@@ -1,0 +1,51 @@
+#pragma once
+// Finding entries by name or list number, in the order the editor's listings show the
+// whole tree. The editor's / and N and areactl's find both go through here, so they
+// always agree on what matches and in which order.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "model/entry_table.hpp"
+#include "model/fixed_text.hpp"
+
+namespace areaedit {
+
+// What the operator asked to find. A text that starts with '#' and goes on with a
+// number (as ParseNumber reads one) finds lists by list number; any other text,
+// one starting with '#' included, finds entries whose name contains it.
+struct FindPattern {
+  bool ByListNumber = false;
+  int16_t ListNumber = 0;
+  Text Fragment;  // the whole text, when !ByListNumber
+};
+
+FindPattern ParseFindText(std::string_view text);
+
+// True when name contains fragment, letters a to z compared as their capitals as the
+// listing's sort compares them (bytes above 0x7F as they are). An empty fragment is in
+// every name.
+bool NameContains(std::string_view name, std::string_view fragment);
+
+// True when the in-use entry matches: by name, any entry; by list number, lists only.
+bool Matches(const Entry& entry, const FindPattern& pattern);
+
+// Every entry reachable from the MainDirectory, depth first: the MainDirectory's
+// children in listing order (all of them, not only the first 20 a listing shows), each
+// followed by its own branch in the same order. Entries that cannot be reached (a
+// Parent loop, a Parent outside the table or on a free slot) are not in it.
+struct TreeOrder {
+  int16_t Count = 0;
+  std::array<EntryIndex, kSlotCount> Entries{};  // positions 0 to Count - 1
+};
+
+void OrderTree(const EntryTable& table, TreeOrder& order);
+
+// The first entry of order after `after`, wrapping round to the first and ending with
+// `after` itself, that matches pattern; 0 when none does. `after` may be the
+// MainDirectory or an entry not in the order: the search then starts at the first.
+EntryIndex FindAfter(const EntryTable& table, const TreeOrder& order, EntryIndex after,
+                     const FindPattern& pattern);
+
+}  // namespace areaedit

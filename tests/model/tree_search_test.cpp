@@ -1,0 +1,163 @@
+#include "model/tree_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/move_rule.hpp"
+
+namespace areaedit {
+namespace {
+
+void Put(EntryTable& table, int slot, const std::string& name, EntryIndex parent,
+         bool isDirectory = true, int16_t listNumber = 0) {
+  table[slot].Name.Assign(name);
+  table[slot].Parent = parent;
+  table[slot].InUse = 1;
+  table[slot].IsDirectory = isDirectory ? 1 : 0;
+  table[slot].ListNumber = listNumber;
+}
+
+std::vector<int> Order(const EntryTable& table) {
+  TreeOrder order;
+  OrderTree(table, order);
+  return {order.Entries.begin(), order.Entries.begin() + order.Count};
+}
+
+TEST(NameContains, FoldsOnlyAsciiLettersAsTheSortDoes) {
+  struct Case {
+    std::string name, fragment;
+    bool found;
+  } cases[] = {
+      {"New Uploads", "upl", true}, {"New Uploads", "UPLOADS", true},
+      {"New Uploads", "", true},    {"New Uploads", "New Uploads!", false},
+      {"abc", "bd", false},         {"aab", "ab", true},            // a false start is retried
+      {"Caf\x82", "CAF\x82", true}, {"Caf\x82", "caf\x90", false},  // é and É differ
+      {"Zebra_", "_", true},        {"_notes", "\x7f", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameContains(c.name, c.fragment), c.found) << c.name << " / " << c.fragment;
+  }
+}
+
+TEST(ParseFindText, ANumberAfterTheHashFindsListsOtherwiseTheTextIsAName) {
+  const FindPattern byNumber = ParseFindText("#12");
+  EXPECT_TRUE(byNumber.ByListNumber);
+  EXPECT_EQ(byNumber.ListNumber, 12);
+  EXPECT_EQ(ParseFindText("#$1F").ListNumber, 31);
+  EXPECT_EQ(ParseFindText("#-5").ListNumber, -5);
+  for (const char* text : {"#", "#1 games", "Games", "12"}) {
+    const FindPattern byName = ParseFindText(text);
+    EXPECT_FALSE(byName.ByListNumber) << text;
+    EXPECT_EQ(byName.Fragment.View(), text);
+  }
+  Entry list;
+  list.InUse = 1;
+  list.ListNumber = 12;
+  EXPECT_TRUE(Matches(list, byNumber));
+  list.IsDirectory = 1;  // a directory's number is not shown, and not found
+  EXPECT_FALSE(Matches(list, byNumber));
+  list.InUse = 0;
+  EXPECT_FALSE(Matches(list, ParseFindText("")));
+}
+
+TEST(OrderTree, DepthFirstInListingOrderAndOnlyWhatTheMainDirectoryReaches) {
+  EntryTable table{};
+  Put(table, 1, "b", 0);
+  Put(table, 2, "B", 0);
+  Put(table, 3, "a", 0);  // main lists 3, 2, 1 (the exchange sort's order of b and B)
+  Put(table, 4, "z", 1);
+  Put(table, 5, "y", 1);
+  Put(table, 6, "under y", 5, false);
+  Put(table, 7, "under a list", 6);
+  Put(table, 8, "loop a", 9);
+  Put(table, 9, "loop b", 8);
+  Put(table, 10, "self", 10);
+  Put(table, 11, "outside", 4000);
+  Put(table, 12, "under a free slot", 13);
+  Put(table, 14, "freed", 0);
+  table[14].InUse = 0;
+  EXPECT_EQ(Order(table), (std::vector<int>{3, 2, 1, 5, 6, 7, 4}));
+}
+
+TEST(OrderTree, AChainThroughEverySlotAndAMainDirectoryOfAThousand) {
+  EntryTable chain{};
+  for (int i = 1; i <= kSlotCount; ++i) Put(chain, i, "c", static_cast<EntryIndex>(i - 1));
+  std::vector<int> expected;
+  for (int i = 1; i <= kSlotCount; ++i) expected.push_back(i);
+  EXPECT_EQ(Order(chain), expected);
+
+  EntryTable flat{};
+  for (int i = 1; i <= kSlotCount; ++i) Put(flat, i, std::to_string(kSlotCount - i), 0);
+  const std::vector<int> order = Order(flat);
+  ASSERT_EQ(order.size(), 1000u);
+  EXPECT_EQ(order.front(), 1000);  // "0"
+  EXPECT_EQ(order[1], 999);        // "1", then "10" (slot 990)
+  EXPECT_EQ(order[2], 990);
+}
+
+TEST(FindAfter, StartsAfterTheGivenEntryWrapsRoundAndEndsWithIt) {
+  EntryTable table{};
+  Put(table, 1, "Games", 0);
+  Put(table, 2, "Arcade games", 1, false, 11);
+  Put(table, 3, "Uploads", 0, false, 12);
+  Put(table, 4, "Old games", 0);
+  TreeOrder order;
+  OrderTree(table, order);  // Games, Arcade games, Old games, Uploads
+  const FindPattern games = ParseFindText("GAME");
+  EXPECT_EQ(FindAfter(table, order, MainDirectory, games), 1);
+  EXPECT_EQ(FindAfter(table, order, 1, games), 2);
+  EXPECT_EQ(FindAfter(table, order, 2, games), 4);
+  EXPECT_EQ(FindAfter(table, order, 4, games), 1);  // round from the last
+  EXPECT_EQ(FindAfter(table, order, 3, games), 1);
+  const FindPattern twelve = ParseFindText("#12");
+  EXPECT_EQ(FindAfter(table, order, 3, twelve), 3);  // the only match is the start itself
+  EXPECT_EQ(FindAfter(table, order, 1, ParseFindText("#13")), 0);
+  EXPECT_EQ(FindAfter(table, order, 1, ParseFindText("nothing")), 0);
+  TreeOrder empty;
+  EXPECT_EQ(FindAfter(table, empty, 1, games), 0);
+}
+
+TEST(CheckMove, RefusesWhatWouldBreakTheTreeAndMovesOnlyTheParent) {
+  EntryTable table{};
+  Put(table, 1, "Games", 0);
+  Put(table, 2, "Arcade", 1);
+  Put(table, 3, "Pinball", 2, false, 7);
+  Put(table, 4, "Uploads", 0, false, 12);
+  Put(table, 5, "Full", 0);
+  for (int i = 6; i < 6 + kChildListSize; ++i) Put(table, i, "x", 5, false);
+  Put(table, 30, "loop a", 31);
+  Put(table, 31, "loop b", 30);
+  Put(table, 32, "outside", -3);
+  Put(table, 33, "freed", 0);
+  table[33].InUse = 0;
+  struct Case {
+    EntryIndex entry, target;
+    MoveCheck check;
+  } cases[] = {
+      {3, 0, MoveCheck::Allowed},         {3, 4, MoveCheck::Allowed},  // into a list, as M can
+      {2, 0, MoveCheck::Allowed},         {1, 1, MoveCheck::IntoItself},
+      {1, 2, MoveCheck::IntoOwnBranch},   {1, 3, MoveCheck::IntoOwnBranch},
+      {3, 5, MoveCheck::TargetFull},      {6, 5, MoveCheck::AlreadyThere},
+      {3, 2, MoveCheck::AlreadyThere},    {3, 30, MoveCheck::TargetDetached},
+      {3, 32, MoveCheck::TargetDetached}, {3, 33, MoveCheck::NoSuchTarget},
+      {3, 1001, MoveCheck::NoSuchTarget}, {33, 0, MoveCheck::NotAnEntry},
+      {0, 1, MoveCheck::NotAnEntry},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckMove(table, c.entry, c.target), c.check) << c.entry << " -> " << c.target;
+  }
+
+  const EntryTable before = table;
+  EXPECT_EQ(MoveEntry(table, 1, 2), MoveCheck::IntoOwnBranch);
+  EXPECT_EQ(std::memcmp(&before, &table, sizeof table), 0);
+  EXPECT_EQ(MoveEntry(table, 2, 4), MoveCheck::Allowed);
+  EntryTable expected = before;
+  expected[2].Parent = 4;
+  EXPECT_EQ(std::memcmp(&expected, &table, sizeof table), 0);
+}
+
+}  // namespace
+}  // namespace areaedit
