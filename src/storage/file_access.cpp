@@ -300,6 +300,12 @@ InputFile::~InputFile() {
 
 int InputFile::Open(const std::string& path, OpenFor mode) {
   const int access = mode == OpenFor::Editing ? O_RDWR : O_RDONLY;
+  // A reader leaves the file's access time alone where the system lets it (the file's
+  // owner, or root): looking must not show as a use of the file.
+  if (mode == OpenFor::Reading) {
+    fd_ = open(path.c_str(), access | O_NOATIME | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0) return 0;
+  }
   fd_ = open(path.c_str(), access | O_NOCTTY | O_CLOEXEC);
   if (fd_ >= 0) return 0;
   const int code = errno;

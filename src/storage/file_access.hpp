@@ -39,7 +39,7 @@ const char* ErrorText(int number);
 
 enum class OpenFor {
   Editing,  // read and write, as the editor opens the file: a read-only file is refused
-  Reading,  // read only, for tools that only look
+  Reading,  // read only, for tools that only look; the access time stays where it may; the access time stays where it may
 };
 
 // An open file to read from. Closes itself if still open.
