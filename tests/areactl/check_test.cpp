@@ -125,6 +125,16 @@ TEST(Check, ReportsTheLengthAgainstTheCount) {
             "the file ends inside record 7 (the file is 188 bytes, a count of 7 needs 219); the "
             "editor stops with run-time error 100");
   EXPECT_EQ(report.recordsRead, 6);
+
+  // Above 1000 the editor refuses the file before reading a record: no run-time error.
+  const std::vector<uint8_t> many = File(1001, Lists(2, 0));
+  const CheckReport refused = CheckStructure("f", many, many.size());
+  ASSERT_EQ(refused.findings.size(), 2u);
+  EXPECT_EQ(refused.findings[0].message,
+            "the record count 1001 is above 1000; the editor refuses the file with a message "
+            "and exit code 1");
+  EXPECT_EQ(refused.findings[1].message,
+            "the file ends inside record 3 (the file is 64 bytes, a count of 1001 needs 31033)");
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ std::string AsText(const Bytes& bytes) {
 }
 
 // arguments is pasted into a shell command line: the tests pass plain words only.
-ToolRun Areactl(const std::string& arguments) {
+ToolRun Areactl(const std::string& arguments, const std::string& input = "/dev/null") {
   const std::string command =
-      std::string(AREACTL_PATH) + " " + arguments + " >run.out 2>run.err </dev/null";
+      std::string(AREACTL_PATH) + " " + arguments + " >run.out 2>run.err <" + input;
   const int status = std::system(command.c_str());
   ToolRun run;
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -93,6 +93,13 @@ TEST_F(AreactlRun, HelpAndVersion) {
   }
   EXPECT_NE(Areactl("import --help").out.find("--force"), std::string::npos);
   EXPECT_NE(Areactl("frobnicate").err.find("no subcommand 'frobnicate'"), std::string::npos);
+  // Without arguments: the usage and every subcommand, on standard error.
+  const ToolRun bare = Areactl("");
+  EXPECT_EQ(bare.code, 64);
+  EXPECT_NE(bare.err.find("Usage:"), std::string::npos) << bare.err;
+  for (const char* command : {"check", "tree", "export", "import", "init"}) {
+    EXPECT_NE(bare.err.find(std::string("\n  ") + command), std::string::npos) << command;
+  }
 }
 
 TEST_F(AreactlRun, CheckPrintsOneLinePerFindingAndJsonOnRequest) {
@@ -153,17 +160,38 @@ TEST_F(AreactlRun, ImportRefusesBadInputAndWritesNothing) {
       {R"({"entries": [{"name": "this name is far too long for a slot"}]})",
        "areactl: bad.json: entries[0]: the name is 36 bytes in code page 437, more than 25\n"
        "areactl: out.dat was not written\n"},
-      {R"({"entries": [)", nullptr},  // not JSON: the parser's own message
+      {R"({"entries": [)",
+       "areactl: bad.json: not valid JSON: the text ends before the document is complete\n"
+       "areactl: out.dat was not written\n"},
+      {R"({"entries": [{"listNumber": 1e400}]})",
+       "areactl: bad.json: not valid JSON: line 1, column 29: the number 1e400 is too large "
+       "to hold\n"
+       "areactl: out.dat was not written\n"},
+      {R"({"entries": [{"name": "a"}], "entries": []})",
+       "areactl: bad.json: not valid JSON: the key \"entries\" is given twice in the top "
+       "object\n"
+       "areactl: out.dat was not written\n"},
+      {"{\"entries\": []}\n\n  ]",
+       "areactl: bad.json: not valid JSON: line 3, column 3: more text after the end of the "
+       "document\n"
+       "areactl: out.dat was not written\n"},
   };
   for (const auto& c : cases) {
     WriteFile("bad.json", Chars(c.json));
     const ToolRun run = Areactl("import bad.json out.dat");
     EXPECT_EQ(run.code, 1) << c.json;
-    if (c.message != nullptr) {
-      EXPECT_EQ(run.err, c.message);
-    } else {
-      EXPECT_NE(run.err.find("not valid JSON"), std::string::npos) << run.err;
-    }
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_FALSE(Exists("out.dat"));
+  }
+  // A 400-digit number and a document followed by a NUL and more, from standard input.
+  WriteFile("huge.json", Chars("{\"entries\": [{\"slot\": " + std::string(400, '9') + "}]}"));
+  WriteFile("nul.json",
+            Join({Chars(R"({"entries": [{"name": "a"}]})"), Bytes{0}, Chars("GARBAGE{{{")}));
+  for (const char* input : {"huge.json", "nul.json"}) {
+    const ToolRun run = Areactl("import - out.dat", input);
+    EXPECT_EQ(run.code, 1) << input << run.err;
+    EXPECT_NE(run.err.find("areactl: -: not valid JSON: line 1, column "), std::string::npos)
+        << run.err;
     EXPECT_FALSE(Exists("out.dat"));
   }
 }

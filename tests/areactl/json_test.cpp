@@ -274,5 +274,44 @@ TEST(Tree, OrdersTiesAsTheEditorLists) {
   for (int p = 1; p <= 20; ++p) EXPECT_EQ(all[p - 1], list.Indexes[p]) << p;
 }
 
+TEST(JsonText, EveryFaultIsOneLineSayingWhereWithTheParsersTextNowhere) {
+  const std::string digits400(400, '7');
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"{\"entries\": []}\n{}", "line 2, column 1: more text after the end of the document"},
+      {"{\"entries\": []} x", "line 1, column 17: more text after the end of the document"},
+      {std::string("{\"entries\": []}\0GARBAGE{{{", 26),
+       "line 1, column 16: a NUL byte, which JSON text never holds"},
+      {std::string("{\"entries\": [\0]}", 16),
+       "line 1, column 14: a NUL byte, which JSON text never holds"},
+      {"{\"entries\": [{\"listNumber\": 1e400}]}",
+       "line 1, column 29: the number 1e400 is too large to hold"},
+      {"{\"entries\": [\n  {\"slot\": " + digits400 + "}]}",
+       "line 2, column 12: the number 777777777777777777777777... is too large to hold"},
+      {"{\"entries\": [], \"entries\": [{\"name\": \"x\"}]}",
+       "the key \"entries\" is given twice in the top object"},
+      {"{\"entries\": [{}, {\"children\": [{\"name\": \"a\", \"name\": \"b\"}]}]}",
+       "the key \"name\" is given twice in entries[1].children[0]"},
+      {"{\"entries\": [\n  {\"name\": 'x'}]}", "line 2, column 12: unexpected \"'\""},
+      {"{\"entries\": [", "the text ends before the document is complete"},
+      {"", "the text ends before the document is complete"},
+  };
+  for (const auto& c : cases) {
+    json document;
+    std::string error;
+    EXPECT_FALSE(ParseJsonText(c.text, document, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(error.find("json.exception"), std::string::npos);
+  }
+  json document;
+  std::string error;
+  ASSERT_TRUE(
+      ParseJsonText("{\"entries\": [{\"name\": \"a\"}, {\"name\": \"a\"}]}\n\t ", document, error))
+      << error;
+  EXPECT_EQ(document["entries"].size(), 2u);
+}
+
 }  // namespace
 }  // namespace areaedit::areactl

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/entry_table.hpp"
@@ -88,6 +89,11 @@ struct ImportResult {
   EntryTable table{};
   int count = 0;  // the highest slot the JSON gives
 };
+
+// Parses text as one JSON document into document. On any fault (bad syntax, bytes
+// after the document, a NUL byte, a number a double cannot hold, a key given twice in
+// one object) it returns false with error saying what and where, in areactl's words.
+bool ParseJsonText(std::string_view text, nlohmann::json& document, std::string& error);
 
 // Validates and numbers a JSON structure: the flat form export writes, or a tree of
 // "children" without slot numbers. source names the input in messages.

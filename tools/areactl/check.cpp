@@ -4,6 +4,8 @@
 
 #include "areactl.hpp"
 #include "model/cp437.hpp"
+#include "storage/file_access.hpp"
+#include "storage/structure_file.hpp"
 
 namespace areaedit::areactl {
 
@@ -39,17 +41,23 @@ struct Collector {
 
 void CheckLength(Collector& out, const CheckReport& report) {
   const StructureLayout& layout = report.layout;
+  const std::string stops = Format("; the editor stops with run-time error %d", error::ReadPastEnd);
   if (!layout.HasCount) {
     out.Problem("short-file", -1,
                 Format("the file is %llu %s long, too short to hold the 2-byte record count",
                        static_cast<unsigned long long>(report.length),
-                       report.length == 1 ? "byte" : "bytes"));
+                       report.length == 1 ? "byte" : "bytes") +
+                    stops);
     return;
   }
-  if (layout.Count > kSlotCount) {
+  // The editor refuses such a file before it reads a record, so what the length would
+  // do to a load does not arise.
+  const bool refused = layout.Count > kSlotCount;
+  if (refused) {
     out.Problem("count-too-large", -1,
-                Format("the record count %d is above %d; the editor refuses this file",
-                       layout.Count, kSlotCount));
+                Format("the record count %d is above %d; the editor refuses the file with a "
+                       "message and exit code %d",
+                       layout.Count, kSlotCount, kTooManyRecordsExitCode));
   } else if (layout.Count < 0) {
     out.Problem(
         "count-negative", -1,
@@ -59,17 +67,18 @@ void CheckLength(Collector& out, const CheckReport& report) {
   if (report.length > expected) {
     out.Problem(
         "extra-bytes", -1,
-        Format("%s after the last record (the file is %llu bytes, a count of %d needs "
-               "%llu); the editor ignores them and its next save drops them",
+        Format("%s after the last record (the file is %llu bytes, a count of %d needs %llu)",
                Plural(static_cast<long long>(report.length - expected), "byte", "bytes").c_str(),
                static_cast<unsigned long long>(report.length), layout.Count,
-               static_cast<unsigned long long>(expected)));
+               static_cast<unsigned long long>(expected)) +
+            (refused ? "" : "; the editor ignores them and its next save drops them"));
   } else if (report.length < expected) {
     out.Problem("short-file", -1,
                 Format("the file ends inside record %d (the file is %llu bytes, a count of %d "
-                       "needs %llu); the editor stops with run-time error 100",
+                       "needs %llu)",
                        layout.CompleteRecords + 1, static_cast<unsigned long long>(report.length),
-                       layout.Count, static_cast<unsigned long long>(expected)));
+                       layout.Count, static_cast<unsigned long long>(expected)) +
+                    (refused ? "" : stops));
   }
 }
 

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
@@ -7,6 +5,7 @@
 #include <sstream>
 
 #include "areactl.hpp"
+#include "file_io.hpp"
 #include "storage/file_access.hpp"
 #include "storage/structure_file.hpp"
 
@@ -15,15 +14,6 @@ namespace areaedit::areactl {
 namespace {
 
 using nlohmann::json;
-
-bool Exists(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
-}
-
-std::string Explain(int number) {
-  return std::string(ErrorText(number)) + " (error " + std::to_string(number) + ")";
-}
 
 // Dumps JSON that may carry a file name given on the command line, which need not be
 // UTF-8: such bytes come out as U+FFFD rather than as an exception.
@@ -43,40 +33,10 @@ int Check(const std::string& file, bool asJson, std::ostream& out, std::ostream&
   return report.problems > 0 ? kExitRefused : kExitOk;
 }
 
-// Reads file as the editor loads it; a file the editor would stop on is refused too.
-int Load(const std::string& file, EntryTable& table, int& count, std::ostream& err) {
-  std::vector<uint8_t> bytes;
-  uint64_t length = 0;
-  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "\n";
-    return kExitUnreadable;
-  }
-  const DecodeResult result = DecodeStructure(bytes, table);
-  if (result.Outcome == DecodeOutcome::EndsEarly && !result.Layout.HasCount) {
-    err << "areactl: " << file << ": the file is " << length << (length == 1 ? " byte" : " bytes")
-        << " long, too short to hold the 2-byte record count; the editor stops on it with "
-        << "run-time error 100\n";
-    return kExitUnreadable;
-  }
-  if (result.Outcome == DecodeOutcome::EndsEarly) {
-    err << "areactl: " << file << ": the file ends inside record " << result.SlotsFilled + 1
-        << " of " << result.Layout.Count
-        << "; the editor stops on it with run-time error 100 ('areactl check' tells more)\n";
-    return kExitUnreadable;
-  }
-  if (result.Outcome == DecodeOutcome::TooManyRecords) {
-    err << "areactl: " << file << ": the file holds " << result.Layout.Count
-        << " records, more than the 1000 the editor can keep\n";
-    return kExitUnreadable;
-  }
-  count = result.SlotsFilled;
-  return kExitOk;
-}
-
 int Tree(const std::string& file, std::ostream& out, std::ostream& err) {
   EntryTable table{};
   int count = 0;
-  if (int code = Load(file, table, count, err)) return code;
+  if (int code = LoadStrictly(file, table, count, err)) return code;
   out << TreeText(table, count);
   return kExitOk;
 }
@@ -84,25 +44,9 @@ int Tree(const std::string& file, std::ostream& out, std::ostream& err) {
 int Export(const std::string& file, std::ostream& out, std::ostream& err) {
   EntryTable table{};
   int count = 0;
-  if (int code = Load(file, table, count, err)) return code;
+  if (int code = LoadStrictly(file, table, count, err)) return code;
   out << ExportJson(table, count);
   return kExitOk;
-}
-
-int Write(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,
-          std::ostream& err) {
-  const SaveResult result = WriteFileSafely(file, bytes, overwrite);
-  if (result.Error == 0) return kExitOk;
-  if (result.Step == SaveStep::FlushFolder) {
-    err << "areactl: " << file << ": the new contents are in place (the old ones are kept in "
-        << BackupPathFor(file) << "), but they may not have reached the disk: "
-        << Explain(result.Error) << "; check the file\n";
-    return kExitUnreadable;
-  }
-  err << "areactl: " << file << ": cannot write: " << Explain(result.Error) << "; "
-      << (result.Step == SaveStep::Begin ? "nothing was changed" : "the old file is unchanged")
-      << "\n";
-  return kExitUnreadable;
 }
 
 bool ReadText(const std::string& path, std::string& text) {
@@ -126,13 +70,20 @@ int Import(const std::string& input, const std::string& file, bool force, std::o
     return kExitUnreadable;
   }
   json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::parse_error& error) {
-    err << "areactl: " << input << ": not valid JSON: " << error.what() << "\n";
+  std::string fault;
+  if (!ParseJsonText(text, document, fault)) {
+    err << "areactl: " << input << ": not valid JSON: " << fault << "\n";
+    err << "areactl: " << file << " was not written\n";
     return kExitRefused;
   }
-  const ImportResult result = ImportJson(document, input);
+  ImportResult result;
+  try {
+    result = ImportJson(document, input);
+  } catch (const json::exception&) {
+    // ImportJson tests every value's type before it reads it; this is the last guard.
+    err << "areactl: " << input << ": the JSON cannot be read as a structure\n";
+    return kExitRefused;
+  }
   for (const std::string& notice : result.notices) err << "areactl: note: " << notice << "\n";
   if (!result.errors.empty()) {
     for (const std::string& message : result.errors) err << "areactl: " << message << "\n";
@@ -146,7 +97,7 @@ int Import(const std::string& input, const std::string& file, bool force, std::o
   }
   const std::vector<uint8_t> bytes = EncodeStructure(result.table, result.count);
   const Overwrite overwrite = force ? Overwrite::Allowed : Overwrite::Refused;
-  if (int code = Write(file, bytes, overwrite, err)) return code;
+  if (int code = WriteStructureFile(file, bytes, overwrite, err)) return code;
   out << file << ": " << result.count << (result.count == 1 ? " record" : " records")
       << " written\n";
   return kExitOk;
@@ -158,7 +109,7 @@ int Init(const std::string& file, std::ostream& out, std::ostream& err) {
     return kExitRefused;
   }
   const std::vector<uint8_t> empty = EncodeStructure(EntryTable{}, 0);
-  if (int code = Write(file, empty, Overwrite::Refused, err)) return code;
+  if (int code = WriteStructureFile(file, empty, Overwrite::Refused, err)) return code;
   out << file << ": empty structure written\n";
   return kExitOk;
 }
@@ -213,7 +164,11 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     return false;
   };
-  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+  if (argc <= 1) {
+    err << app.help();
+    return kExitUsage;
+  }
+  if (argv[1][0] != '-' && !known(argv[1])) {
     err << "areactl: no subcommand '" << argv[1]
         << "'; use check, tree, export, import or init (--help tells more)\n";
     return kExitUsage;

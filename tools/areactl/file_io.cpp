@@ -1,0 +1,72 @@
+#include "file_io.hpp"
+
+#include <sys/stat.h>
+
+#include <ostream>
+#include <vector>
+
+#include "areactl.hpp"
+#include "storage/structure_format.hpp"
+
+namespace areaedit::areactl {
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::string Explain(int number) {
+  return std::string(ErrorText(number)) + " (error " + std::to_string(number) + ")";
+}
+
+int LoadStrictly(const std::string& file, EntryTable& table, int& count, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  uint64_t length = 0;
+  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+    err << "areactl: " << file << ": " << Explain(failure) << "\n";
+    return kExitUnreadable;
+  }
+  const DecodeResult result = DecodeStructure(bytes, table);
+  const std::string stops =
+      "the editor stops on it with run-time error " + std::to_string(error::ReadPastEnd);
+  if (result.Outcome == DecodeOutcome::EndsEarly && !result.Layout.HasCount) {
+    err << "areactl: " << file << ": the file is " << length << (length == 1 ? " byte" : " bytes")
+        << " long, too short to hold the 2-byte record count; " << stops << "\n";
+    return kExitUnreadable;
+  }
+  if (result.Outcome == DecodeOutcome::EndsEarly) {
+    err << "areactl: " << file << ": the file ends inside record " << result.SlotsFilled + 1
+        << " of " << result.Layout.Count << "; " << stops << " ('areactl check' tells more)\n";
+    return kExitUnreadable;
+  }
+  if (result.Outcome == DecodeOutcome::TooManyRecords) {
+    err << "areactl: " << file << ": the file holds " << result.Layout.Count
+        << " records, more than the 1000 the editor can keep\n";
+    return kExitUnreadable;
+  }
+  count = result.SlotsFilled;
+  return kExitOk;
+}
+
+std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing) {
+  if (result.Step == SaveStep::FlushFolder) {
+    std::string text = file + ": the new contents are in place";
+    if (replacing) text += " (the old ones are kept in " + BackupPathFor(file) + ")";
+    return text + ", but they may not have reached the disk: " + Explain(result.Error) +
+           "; check the file";
+  }
+  return file + ": cannot write: " + Explain(result.Error) + "; " +
+         (result.Step == SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
+}
+
+int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,
+                       std::ostream& err) {
+  // Known before the save: afterwards the file exists either way.
+  const bool replacing = Exists(file);
+  const SaveResult result = WriteFileSafely(file, bytes, overwrite);
+  if (result.Error == 0) return kExitOk;
+  err << "areactl: " << SaveFailureText(file, result, replacing) << "\n";
+  return kExitUnreadable;
+}
+
+}  // namespace areaedit::areactl
