@@ -1,0 +1,56 @@
+#include "browser/changed_file_prompt.hpp"
+
+#include <initializer_list>
+
+#include "console/console.hpp"
+#include "screen/layout.hpp"
+#include "screen/screen_writer.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr int16_t kTextX = 50;
+constexpr int16_t kTextWidth = 27;  // x 50 to 76
+constexpr uint8_t kExplanationAttribute = 0x0E;
+constexpr uint8_t kPromptAttribute = 0x0F;
+
+void PutLines(uint8_t attribute, int16_t firstY, std::initializer_list<std::string_view> lines) {
+  int16_t y = firstY;
+  for (std::string_view line : lines) PutText(attribute, kTextX, y++, line);
+}
+
+// The name on two lines at most; a longer one ends in "..", as the rest is in the
+// message that the editor leaves on the terminal.
+void PutName(int16_t y, std::string_view name) {
+  if (name.size() > 2 * kTextWidth) {
+    PutText(kExplanationAttribute, kTextX, y, name.substr(0, kTextWidth));
+    PutText(kExplanationAttribute, kTextX, y + 1, name.substr(kTextWidth, kTextWidth - 2));
+    PutText(kExplanationAttribute, kTextX + kTextWidth - 2, y + 1, "..");
+    return;
+  }
+  PutText(kExplanationAttribute, kTextX, y, name.substr(0, kTextWidth));
+  if (name.size() > kTextWidth) {
+    PutText(kExplanationAttribute, kTextX, y + 1, name.substr(kTextWidth));
+  }
+}
+
+}  // namespace
+
+ChangedFileAnswer AskAboutChangedFile(std::string_view besideName) {
+  ClearBox(kMenuX, kMenuY, kMenuWidth, kMenuClearHeight);
+  PutLines(kExplanationAttribute, 6,
+           {"Another program changed", "the file since it was", "loaded. This run's tree",
+            "is kept meanwhile as"});
+  PutName(10, besideName);
+  PutLines(kPromptAttribute, 13,
+           {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
+  MoveCursor(kTextX + 23, 16);
+  for (;;) {
+    const uint8_t key = UpperCaseAscii(ReadKey());
+    if (key == 'R') return ChangedFileAnswer::Replace;
+    if (key == 'K') return ChangedFileAnswer::Keep;
+  }
+}
+
+}  // namespace areaedit
