@@ -3,6 +3,7 @@
 
 #include "commands/commands.hpp"
 #include "console/console.hpp"
+#include "model/branch_edit.hpp"
 #include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
@@ -15,9 +16,6 @@ constexpr int16_t kTextX = 50;
 constexpr uint8_t kExplanationAttribute = 0x0E;
 constexpr uint8_t kPromptAttribute = 0x0F;
 constexpr uint8_t kNamePromptAttribute = 0x09;
-
-// The parent value that detaches the former children of a slot that is taken again.
-constexpr EntryIndex kDetachedParent = 1000;
 
 // Longest text AskListNumber accepts, counted as typed (leading blanks included).
 constexpr int kListNumberLength = 4;
@@ -60,22 +58,6 @@ void ExplainRefusal(std::initializer_list<std::string_view> reason) {
   PutText(kPromptAttribute, kTextX, 14, "Press any key to go on.");
   MoveCursor(75, 15);
   if (ReadKey() == 0) ReadKey();
-}
-
-// The lowest slot whose InUse is not 1, or 0 when every slot is in use.
-EntryIndex FirstFreeSlot(const EntryTable& table) {
-  for (int i = 1; i <= kSlotCount; ++i) {
-    if (table[i].InUse != 1) return static_cast<EntryIndex>(i);
-  }
-  return 0;
-}
-
-// Slots still naming the chosen slot as Parent belonged to an entry deleted earlier;
-// they must not turn up as children of the new one.
-void DetachFormerChildren(EntryTable& table, EntryIndex slot) {
-  for (int j = 1; j <= kSlotCount; ++j) {
-    if (table[j].Parent == slot) table[j].Parent = kDetachedParent;
-  }
 }
 
 NameText AskName(bool isList) {
