@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "storage/structure_file.hpp"
+#include "browser/structure_file.hpp"
 
 namespace areaedit {
 namespace {

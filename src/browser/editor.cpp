@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "browser/menu.hpp"
+#include "browser/structure_file.hpp"
 #include "browser/view.hpp"
 #include "commands/commands.hpp"
 #include "console/console.hpp"
@@ -11,7 +12,6 @@
 #include "screen/background.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
-#include "storage/structure_file.hpp"
 
 namespace areaedit {
 
@@ -147,7 +147,7 @@ constexpr std::string_view kReadOnlyNotice = " Read-only: nothing is saved";
 template <typename T>
 T* Reserve(ErrorSite where) {
   T* block = new (std::nothrow) T();
-  if (block == nullptr) RuntimeErrorStop(203, where);
+  if (block == nullptr) RuntimeErrorStop(error::OutOfMemory, where);
   return block;
 }
 
@@ -175,7 +175,7 @@ void StartUp(EditorState& state) {
   state.ExitRequested = false;
   LoadPalette();
   DrawBackground();
-  LoadStructure(*state.table, state.Options.Path,
+  LoadStructure(*state.table, state.folder, state.Options.Path,
                 state.Options.ReadOnly ? OpenFor::Reading : OpenFor::Editing);
   InitDisplayDefaults();
   state.Selection = 1;
@@ -213,7 +213,8 @@ void RunSelectionLoop(EditorState& state) {
 SaveReport ShutDown(EditorState& state) {
   // Read-only: nothing is written, not even a temporary file; the report names no file.
   SaveReport report;
-  if (!state.Options.ReadOnly) report = SaveStructure(*state.table, state.Options.Path);
+  if (!state.Options.ReadOnly)
+    report = SaveStructure(*state.table, state.folder, state.Options.Path);
   delete state.table;
   delete state.list;
   state.table = nullptr;

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "browser/structure_file.hpp"
 #include "model/entry_table.hpp"
-#include "storage/structure_file.hpp"
+#include "storage/structure_folder.hpp"
 
 namespace areaedit {
 
@@ -24,6 +25,8 @@ struct EditorState {
   EntryIndex CurrentDirectory = MainDirectory;
   int16_t Selection = 1;
   bool ExitRequested = false;
+  // The structure file's folder, opened at start-up and kept open for the save.
+  StructureFolder folder;
 };
 
 // Start-up, the loop until X or Esc, shutdown. Returns what the save did, for the

@@ -10,33 +10,9 @@
 
 #include "console/console.hpp"
 #include "model/cp437.hpp"
+#include "pending/pending_file.hpp"
 
 namespace areaedit {
-
-namespace {
-
-// A fixed buffer and a flag of sig_atomic_t, so that a signal handler reads them
-// without allocating or locking. The flag is cleared before the path changes, so a
-// handler never unlinks a half-copied name.
-char pendingPath[PATH_MAX];
-volatile std::sig_atomic_t pendingSet = 0;
-
-}  // namespace
-
-void SetPendingFile(const char* path) {
-  pendingSet = 0;
-  if (path == nullptr || path[0] == '\0') return;
-  const size_t length = std::strlen(path);
-  if (length >= sizeof pendingPath) return;  // no such path can have been created
-  std::memcpy(pendingPath, path, length + 1);
-  pendingSet = 1;
-}
-
-void RemovePendingFile() {
-  if (pendingSet == 0) return;
-  pendingSet = 0;
-  unlink(pendingPath);
-}
 
 std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[40]) {
   const int length = std::snprintf(buffer, sizeof buffer, "Runtime error %03d at %04X:%04X.\r\n",
@@ -100,7 +76,7 @@ void SetBreakNote(std::string_view note) {
 }
 
 void BreakStop() {
-  EndProgram(255, "^C\r\n" + breakNote);
+  EndProgram(kBreakExitCode, "^C\r\n" + breakNote);
 }
 
 }  // namespace areaedit

@@ -7,39 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/error_numbers.hpp"
+
 namespace areaedit {
-
-// Where a failed test sits, shown as "SSSS:OOOO" in the run-time error message. Each
-// failing test site of the program has its own value, and every value is listed here
-// so that a message a user reports points at one place.
-struct ErrorSite {
-  uint16_t Segment;
-  uint16_t Offset;
-};
-
-namespace site {
-// Start-up memory reservation (error 203).
-inline constexpr ErrorSite ReserveEntryTable{0x0001, 0x0010};
-inline constexpr ErrorSite ReserveCopies{0x0001, 0x0020};
-// Console: showing a frame, reading a key or a line.
-inline constexpr ErrorSite ConsoleWrite{0x0002, 0x0010};
-inline constexpr ErrorSite ConsoleReadLine{0x0002, 0x0020};
-// Loading the structure file.
-inline constexpr ErrorSite LoadOpen{0x0003, 0x0010};
-inline constexpr ErrorSite LoadReadCount{0x0003, 0x0020};
-inline constexpr ErrorSite LoadReadRecord{0x0003, 0x0030};
-inline constexpr ErrorSite LoadClose{0x0003, 0x0040};
-// Saving the structure file.
-inline constexpr ErrorSite SaveCreate{0x0004, 0x0010};
-inline constexpr ErrorSite SaveWriteCount{0x0004, 0x0020};
-inline constexpr ErrorSite SaveWriteRecord{0x0004, 0x0030};
-inline constexpr ErrorSite SaveFlush{0x0004, 0x0040};
-inline constexpr ErrorSite SaveClose{0x0004, 0x0050};
-inline constexpr ErrorSite SaveReplace{0x0004, 0x0060};
-inline constexpr ErrorSite SaveBackup{0x0004, 0x0070};
-// The new file is in place, but flushing its folder failed: it may not be on disk yet.
-inline constexpr ErrorSite SaveFlushFolder{0x0004, 0x0080};
-}  // namespace site
 
 // "Runtime error NNN at SSSS:OOOO." and a carriage return and line feed.
 std::string_view FormatRuntimeError(int number, ErrorSite where, char (&buffer)[40]);
@@ -64,14 +34,5 @@ inline constexpr std::string_view kNothingSavedNote = "Nothing was saved.\n";
 // character (C0, DEL, C1), which a hostile file name can hold to move the cursor or
 // retitle the window, and every byte of a malformed sequence becomes '?'.
 std::string Printable(std::string_view text);
-
-// A file that must not outlive the program, such as a save's hidden temporary file:
-// the program may end half-way through the save (Ctrl-Break, another stop, a signal)
-// without running any destructor. The path is copied; nullptr or "" clears it. One
-// file at a time: setting another replaces the first.
-void SetPendingFile(const char* path);
-// Unlinks the pending file, if any, and clears it. Async-signal-safe, so that a signal
-// handler that ends the program may call it.
-void RemovePendingFile();
 
 }  // namespace areaedit

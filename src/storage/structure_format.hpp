@@ -14,6 +14,8 @@
 
 namespace areaedit {
 
+inline constexpr const char* kStructureFileName = "vaskfile.dat";
+
 inline constexpr uint8_t kFlagYes = 0x59;  // "Y"
 inline constexpr uint8_t kFlagNo = 0x4E;   // "N"
 

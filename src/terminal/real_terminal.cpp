@@ -21,8 +21,6 @@ namespace areaedit {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
-// A device write fault: the terminal refused a frame.
-constexpr int kWriteFault = 160;
 
 class RealTerminal final : public Terminal {
  public:
@@ -159,7 +157,7 @@ class RealTerminal final : public Terminal {
         pollfd writable{STDOUT_FILENO, POLLOUT, 0};
         poll(&writable, 1, -1);
       } else if (written == 0 || errno != EINTR) {
-        RuntimeErrorStop(kWriteFault, site::ConsoleWrite);
+        RuntimeErrorStop(error::WriteFault, site::ConsoleWrite);
       }
     }
   }

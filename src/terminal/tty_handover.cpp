@@ -11,6 +11,7 @@
 
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
+#include "pending/pending_file.hpp"
 
 namespace areaedit {
 
@@ -181,8 +182,8 @@ void InstallHandlers() {
   // disk, instead of the signal ending the editor in the middle of the save.
   signal(SIGXFSZ, SIG_IGN);
   // A signal the user's shell or nohup ignored stays ignored.
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
-                     SIGPROF}) {
+  for (int signal :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF}) {
     if (IgnoredAtStart(signal)) continue;
     sigaction(signal, nullptr, &handover.previous[signal]);
     Install(signal, OnFatal, SA_ONSTACK);

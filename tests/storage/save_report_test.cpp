@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "browser/editor.hpp"
+#include "browser/structure_file.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "file_faults.hpp"
-#include "storage/structure_file.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
 

@@ -1,4 +1,4 @@
-#include "storage/structure_file.hpp"
+#include "browser/structure_file.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -14,7 +14,8 @@
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "file_faults.hpp"
-#include "storage/file_access.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/safe_save.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/screen_dump.hpp"
@@ -162,7 +163,9 @@ TEST_F(StructureFile, ReadOnlyFileIsRefusedAtLoadAndAtSave) {
   const Ending load = Load();
   const Ending save = Save(TableWithSlots({1}));
   EntryTable forReading{};
-  const Ending read = RunToEnd([&] { LoadStructure(forReading, kFile, OpenFor::Reading); });
+  StructureFolder readFolder;
+  const Ending read =
+      RunToEnd([&] { LoadStructure(forReading, readFolder, kFile, OpenFor::Reading); });
   MakeWritable(kFile);
   EXPECT_FALSE(read.Stopped) << read.Message;
   EXPECT_EQ(EncodeStructure(forReading), GoldenBytes());
@@ -477,11 +480,13 @@ TEST_F(StructureFile, AStopForRealLeavesNoTemporaryFile) {
 // Ctrl-Break is acted on at the next console write, which ends the process on the
 // spot: the save's hidden file must go all the same. The break is requested the
 // moment the save creates its first file in the folder (told by a directory
-// notification signal), so it lands in the middle of the writing.
+// notification signal), so it lands in the middle of the writing. Only the named form
+// of the new file makes a name that early.
 TEST_F(StructureFile, CtrlBreakDuringASaveLeavesNoTemporaryFile) {
   const Bytes old = GoldenBytes();
   WriteFile(kFile, old);
   const int code = ExitCodeOfChild([] {
+    NoUnnamedFiles named;
     struct sigaction action {};
     action.sa_handler = [](int) { RequestBreak(); };
     action.sa_flags = SA_RESTART;

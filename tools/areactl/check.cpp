@@ -4,8 +4,7 @@
 
 #include "areactl.hpp"
 #include "model/cp437.hpp"
-#include "storage/file_access.hpp"
-#include "storage/structure_file.hpp"
+#include "model/error_numbers.hpp"
 
 namespace areaedit::areactl {
 

@@ -6,8 +6,8 @@
 
 #include "areactl.hpp"
 #include "file_io.hpp"
-#include "storage/file_access.hpp"
-#include "storage/structure_file.hpp"
+#include "storage/input_file.hpp"
+#include "storage/structure_format.hpp"
 
 namespace areaedit::areactl {
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "areactl.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"
 
 namespace areaedit::areactl {
@@ -16,6 +18,8 @@ bool Exists(const std::string& path) {
 }
 
 std::string Explain(int number) {
+  // The outcomes that are no failure of an operation have no number to show.
+  if (number < 0) return ErrorText(number);
   return std::string(ErrorText(number)) + " (error " + std::to_string(number) + ")";
 }
 
@@ -49,6 +53,11 @@ int LoadStrictly(const std::string& file, EntryTable& table, int& count, std::os
 }
 
 std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing) {
+  if (result.Error == outcome::UntrustedLink) {
+    return result.RefusedLink +
+           " is a symbolic link owned by another user, neither you nor root, so it is not "
+           "followed; nothing was changed";
+  }
   if (result.Step == SaveStep::FlushFolder) {
     std::string text = file + ": the new contents are in place";
     if (replacing) text += " (the old ones are kept in " + BackupPathFor(file) + ")";
@@ -56,7 +65,7 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
            "; check the file";
   }
   return file + ": cannot write: " + Explain(result.Error) + "; " +
-         (result.Step == SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
+         (result.Step <= SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
 }
 
 int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,
@@ -64,6 +73,10 @@ int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, 
   // Known before the save: afterwards the file exists either way.
   const bool replacing = Exists(file);
   const SaveResult result = WriteFileSafely(file, bytes, overwrite);
+  if (result.NoBackup) {
+    err << "areactl: " << file << ": written in place, as its folder may not be written: no "
+        << "backup was made\n";
+  }
   if (result.Error == 0) return kExitOk;
   err << "areactl: " << SaveFailureText(file, result, replacing) << "\n";
   return kExitUnreadable;

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "model/entry_table.hpp"
-#include "storage/file_access.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/safe_save.hpp"
 
 namespace areaedit::areactl {
 

@@ -3,8 +3,11 @@
 #include <iostream>
 
 #include "areactl.hpp"
+#include "pending/pending_file.hpp"
 
 int main(int argc, char** argv) {
+  // Ctrl-C in the middle of a write leaves no temporary file behind.
+  areaedit::RemovePendingFileOnSignals();
   const int code = areaedit::areactl::RunAreactl(argc, argv, std::cout, std::cerr);
   // An export into a full disk must not look like success.
   std::cout.flush();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage/file_access.hpp"
+#include "storage/input_file.hpp"
 
 namespace areaedit {
 

@@ -1,11 +1,11 @@
-#include "storage/load_hints.hpp"
+#include "browser/load_hints.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/runtime_error.hpp"
-#include "storage/structure_file.hpp"
+#include "storage/structure_format.hpp"
 
 namespace areaedit {
 

@@ -1,0 +1,63 @@
+#pragma once
+// The structure file, "vaskfile.dat" in the current folder unless the editor is told
+// another, as the editor loads it at start-up and saves it at the end, with the
+// progress lines and the stops that go with them.
+
+#include <string>
+
+#include "model/entry_table.hpp"
+#include "storage/input_file.hpp"
+#include "storage/structure_folder.hpp"
+#include "storage/structure_format.hpp"
+
+namespace areaedit {
+
+// Opens the folder of path's file into folder and keeps it open for the save, marks
+// every slot free, then fills slots 1 to N from the file, with its progress line on
+// console row 23. Any failure is a run-time error stop. A count above 1000, or a
+// symbolic link owned by another user than the one running the editor or root, ends
+// the program with a message that says so and exit code kRefusedExitCode, before
+// anything could be saved over the file. The file is opened as mode says:
+// OpenFor::Editing refuses a file that cannot be written (run-time error 5),
+// OpenFor::Reading takes any file that can be read.
+void LoadStructure(EntryTable& table, StructureFolder& folder,
+                   const std::string& path = kStructureFileName, OpenFor mode = OpenFor::Editing);
+
+// What a save did, for the line the editor leaves on the terminal when it ends.
+struct SaveReport {
+  std::string File;    // the file written, as the editor names it; "" when none was
+  int Entries = 0;     // entries in use
+  std::string Backup;  // where the previous version is kept; "" when none could be made
+};
+
+// Writes slots 1 to N (the highest slot in use) back into the file that was loaded
+// through folder (path's, opened now if the folder is not open), with its progress line
+// on console row 23. The old file stays whole until the new one is complete on disk
+// and is kept as its backup ("vaskfile.bak" for "vaskfile.dat"). Where the folder may
+// not be written but the file may, the file is rewritten in place and no backup is
+// made. Any failure is a run-time error stop. Up to the replace it leaves the old file
+// as it was; a failed flush of the folder afterwards (site::SaveFlushFolder) comes with
+// the new contents already in place, which may not survive a crash of the system.
+// Once the new file is in place, a Ctrl-Break at the last progress write says that it
+// was saved instead of that nothing was. If the name no longer refers to the loaded
+// file, or another program is writing it, see StopOnChangedFile.
+SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
+                         const std::string& path = kStructureFileName);
+
+// The same for "vaskfile.dat" here, with a folder opened for this call alone: the file
+// is the one found now.
+void LoadStructure(EntryTable& table);
+SaveReport SaveStructure(const EntryTable& table);
+
+// The line for the end of the run, with its line break; kNothingSavedNote for a report
+// of no file. Control bytes of the names show as '?', so a file name cannot send the
+// terminal a command.
+std::string DescribeSave(const SaveReport& report);
+
+// The answer to a save that finds the file replaced by another program since the
+// load (outcome::NameChanged) or another program writing it (outcome::LockHeld):
+// nothing is written over it; the run's tree goes to a new file beside it, and the
+// program ends with a message that names that file, and kRefusedExitCode.
+[[noreturn]] void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, int outcome);
+
+}  // namespace areaedit

@@ -1,0 +1,119 @@
+#include "storage/backup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "pending/pending_file.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/paths.hpp"
+#include "storage/temporary_file.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr int kMostNamesTried = 100;
+constexpr int kNoHardLinks = -1;  // linkat() is not available for this file
+
+// The file systems that have no hard links, or none for this file (a file of another
+// owner under the kernel's link protection, a file at its most links) say so thus.
+bool LinksUnavailable(int code) {
+  switch (code) {
+    case EPERM:
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsRemembered(const StructureFolder& folder, const struct stat& status) {
+  return !S_ISLNK(status.st_mode) &&
+         folder.Remembered() == FileIdentity{true, status.st_dev, status.st_ino};
+}
+
+// A second name for the old file, which keeps the contents once the new file is
+// renamed over it.
+int LinkBackup(const StructureFolder& folder, const std::string& backup) {
+  const int fd = folder.Fd();
+  std::string temporary;
+  int code = EEXIST;
+  for (int tries = 0; tries < kMostNamesTried && code == EEXIST; ++tries) {
+    temporary = NewTemporaryName(backup);
+    code = linkat(fd, folder.Name().c_str(), fd, temporary.c_str(), 0) == 0 ? 0 : errno;
+  }
+  if (LinksUnavailable(code)) return kNoHardLinks;
+  if (code != 0) return ErrorNumber(code, FileStep::Create);
+  SetPendingFile(fd, temporary.c_str());
+  // The name may have been swapped between the check and the link: the new name must
+  // be the file that was loaded, or the backup would keep someone else's.
+  struct stat status {};
+  int failure = 0;
+  if (fstatat(fd, temporary.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    failure = ErrorNumber(errno, FileStep::Create);
+  } else if (!IsRemembered(folder, status)) {
+    failure = outcome::NameChanged;
+  } else if (renameat(fd, temporary.c_str(), fd, backup.c_str()) != 0) {
+    failure = ErrorNumber(errno, FileStep::Replace);
+  }
+  // renameat() does nothing when both names are already links to one file (a backup
+  // left by a save that stopped before its replace); the extra name goes then.
+  unlinkat(fd, temporary.c_str(), 0);
+  ClearPendingFile();
+  return failure;
+}
+
+int CopyContents(int from, int to) {
+  std::array<uint8_t, 65536> buffer;
+  for (;;) {
+    const ssize_t moved = read(from, buffer.data(), buffer.size());
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return ErrorNumber(errno, FileStep::Read);
+    if (moved == 0) return 0;
+    if (int failure = WriteAll(to, {buffer.data(), static_cast<size_t>(moved)})) return failure;
+  }
+}
+
+// The old contents copied to the backup, for file systems without hard links.
+int CopyBackup(const StructureFolder& folder, const std::string& backup, mode_t mode) {
+  const int source = openat(folder.Fd(), folder.Name().c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (source < 0) return ErrorNumber(errno, FileStep::Open);
+  struct stat status {};
+  int failure = 0;
+  if (fstat(source, &status) != 0) failure = ErrorNumber(errno, FileStep::Open);
+  if (failure == 0 && !IsRemembered(folder, status)) failure = outcome::NameChanged;
+  TemporaryFile copy;
+  if (failure == 0) failure = CreateTemporary(folder.Fd(), backup, true, copy);
+  if (failure == kFolderNotWritable) failure = error::AccessDenied;
+  if (failure == 0) failure = CopyContents(source, copy.Fd);
+  close(source);
+  if (failure == 0 && fchmod(copy.Fd, mode) != 0) failure = ErrorNumber(errno, FileStep::Create);
+  if (failure == 0 && fsync(copy.Fd) != 0 && errno != EINVAL) {
+    failure = ErrorNumber(errno, FileStep::Flush);
+  }
+  if (failure == 0) failure = RenameTemporary(folder.Fd(), copy, backup, false);
+  if (failure != 0) DiscardTemporary(folder.Fd(), copy);
+  return failure;
+}
+
+}  // namespace
+
+int KeepBackup(const StructureFolder& folder, mode_t mode) {
+  const std::string backup = BackupNameFor(folder.Name());
+  const int failure = LinkBackup(folder, backup);
+  if (failure != kNoHardLinks) return failure;
+  return CopyBackup(folder, backup, mode);
+}
+
+}  // namespace areaedit

@@ -1,0 +1,17 @@
+#pragma once
+// The backup beside the structure file: the contents that a save replaces.
+
+#include <sys/types.h>
+
+#include "storage/structure_folder.hpp"
+
+namespace areaedit {
+
+// Gives the old contents of the folder's file the backup's name (BackupNameFor) in the
+// same folder: a hard link to the old file where the file system has them, which
+// needs no room on the disk; a flushed copy of mode mode elsewhere. Only the file that
+// the folder remembers is kept: if the name now refers to another, outcome::NameChanged
+// and no backup is touched.
+[[nodiscard]] int KeepBackup(const StructureFolder& folder, mode_t mode);
+
+}  // namespace areaedit

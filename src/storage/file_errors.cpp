@@ -1,0 +1,80 @@
+#include "storage/file_errors.hpp"
+
+#include <cerrno>
+
+namespace areaedit {
+
+int ErrorNumber(int code, FileStep step) {
+  switch (code) {
+    case ENOENT:
+      return step == FileStep::Open ? error::FileNotFound : error::PathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return error::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return error::NoHandle;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      return error::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return error::DiskFull;
+    case EROFS:
+      return error::WriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return error::DriveNotReady;
+    case EMEDIUMTYPE:
+      return error::UnknownMedia;
+    case EIO:
+      if (step == FileStep::Read) return error::ReadFault;
+      if (step == FileStep::Write || step == FileStep::Flush) return error::WriteFault;
+      return error::GeneralFailure;
+    default:
+      return error::GeneralFailure;
+  }
+}
+
+const char* ErrorText(int number) {
+  switch (number) {
+    case outcome::UntrustedLink:
+      return "a symbolic link owned by another user is in the way and was not followed";
+    case outcome::NameChanged:
+      return "the file was replaced by another program meanwhile";
+    case outcome::LockHeld:
+      return "another program is writing the structure file in this folder";
+    case error::FileNotFound:
+      return "the file does not exist";
+    case error::PathNotFound:
+      return "the folder does not exist";
+    case error::NoHandle:
+      return "no file handle is free";
+    case error::AccessDenied:
+      return "access denied (a read-only file, or a folder or other non-file in the way)";
+    case error::ReadPastEnd:
+      return "the file ends too early";
+    case error::DiskFull:
+      return "the disk is full";
+    case error::WriteProtected:
+      return "the disk is write-protected";
+    case error::DriveNotReady:
+      return "the drive is not ready";
+    case error::UnknownMedia:
+      return "unrecognised media type";
+    case error::WriteFault:
+      return "device write fault";
+    case error::ReadFault:
+      return "device read fault";
+    default:
+      return "device failure";
+  }
+}
+
+}  // namespace areaedit

@@ -1,0 +1,81 @@
+#include "storage/input_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "storage/file_errors.hpp"
+
+namespace areaedit {
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int InputFile::Open(StructureFolder& folder, OpenFor mode) {
+  // Not blocking, so that a pipe put in the file's place cannot hold the open.
+  const int flags = (mode == OpenFor::Editing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK |
+                    O_NOCTTY | O_CLOEXEC;
+  // A reader leaves the file's access time alone where the system lets it (the file's
+  // owner, or root): looking must not show as a use of the file.
+  if (mode == OpenFor::Reading) fd_ = openat(folder.Fd(), folder.Name().c_str(), flags | O_NOATIME);
+  if (fd_ < 0) fd_ = openat(folder.Fd(), folder.Name().c_str(), flags);
+  if (fd_ < 0) return ErrorNumber(errno, FileStep::Open);
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) return ErrorNumber(errno, FileStep::Open);
+  if (!S_ISREG(status.st_mode)) return error::AccessDenied;
+  const int current = fcntl(fd_, F_GETFL);
+  if (current < 0 || fcntl(fd_, F_SETFL, current & ~O_NONBLOCK) != 0) {
+    return ErrorNumber(errno, FileStep::Open);
+  }
+  folder.Remember(IdentityOf(fd_));
+  return 0;
+}
+
+int InputFile::Read(std::span<uint8_t> out, size_t& got) {
+  got = 0;
+  while (got < out.size()) {
+    const ssize_t moved = read(fd_, out.data() + got, out.size() - got);
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      return ErrorNumber(errno, FileStep::Read);
+    }
+    if (moved == 0) return error::ReadPastEnd;
+    got += static_cast<size_t>(moved);
+    read_ += static_cast<uint64_t>(moved);
+  }
+  return 0;
+}
+
+int InputFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && errno != EINTR) return ErrorNumber(errno, FileStep::Close);
+  return 0;
+}
+
+uint64_t InputFile::Length() const {
+  struct stat status {};
+  if (fstat(fd_, &status) == 0) return static_cast<uint64_t>(status.st_size);
+  return read_;
+}
+
+int ReadFileStart(const std::string& path, OpenFor mode, size_t limit, std::vector<uint8_t>& bytes,
+                  uint64_t& length) {
+  StructureFolder folder;
+  if (int failure = folder.Open(path)) return failure;
+  InputFile file;
+  if (int failure = file.Open(folder, mode)) return failure;
+  bytes.resize(limit);
+  size_t got = 0;
+  const int failure = file.Read(bytes, got);
+  if (failure != 0 && failure != error::ReadPastEnd) return failure;
+  bytes.resize(got);
+  length = std::max<uint64_t>(file.Length(), got);
+  return file.Close();
+}
+
+}  // namespace areaedit

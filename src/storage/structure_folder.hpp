@@ -1,0 +1,89 @@
+#pragma once
+// The folder that holds the structure file, opened once and kept open, so that every
+// later step names the file relative to the folder that was opened and not by a path
+// that someone may redirect meanwhile. Also the folder's write lock: one writer at a
+// time, whatever program it is.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace areaedit {
+
+// Which file a name referred to: device and inode, or no file at all.
+struct FileIdentity {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+enum class LockOutcome {
+  Taken,          // this process holds it now (or held it already through this folder)
+  HeldElsewhere,  // another process holds it
+  Unavailable,    // the file system has no locks; nothing is held
+  Failed,         // any other failure, with its error number
+};
+
+struct LockResult {
+  LockOutcome Outcome = LockOutcome::Taken;
+  int Error = 0;     // for Failed
+  pid_t Holder = 0;  // for HeldElsewhere, when the system tells it; else 0
+};
+
+class StructureFolder {
+ public:
+  StructureFolder() = default;
+  StructureFolder(const StructureFolder&) = delete;
+  StructureFolder& operator=(const StructureFolder&) = delete;
+  ~StructureFolder();  // closes the folder, which drops the write lock
+
+  // Opens the folder of path's file. A symbolic link named path is followed (to the
+  // file it finally names, which need not exist) only while each link on the way is
+  // owned by the running user or by root, the rule that the kernel applies in sticky
+  // folders; otherwise outcome::UntrustedLink, with RefusedLink and RefusedOwner
+  // telling which. Links among the folders of a path are followed as the system does.
+  [[nodiscard]] int Open(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // The file's name in the folder, and the folder as a path for messages ("" for the
+  // current folder).
+  const std::string& Name() const { return name_; }
+  const std::string& Folder() const { return folder_; }
+  // A name in the folder as a path for messages.
+  std::string PathOf(const std::string& name) const;
+
+  const std::string& RefusedLink() const { return refusedLink_; }
+  uid_t RefusedOwner() const { return refusedOwner_; }
+
+  // The file that the program read, or found absent, and means to replace. A save
+  // writes only while Name still refers to it.
+  void Remember(FileIdentity identity);
+  bool HasRemembered() const { return remembered_; }
+  const FileIdentity& Remembered() const { return identity_; }
+  // What Name refers to now, links not followed: a symbolic link counts as another
+  // file. The error number when the system cannot tell.
+  [[nodiscard]] int Current(FileIdentity& identity) const;
+
+  // The folder's write lock: an exclusive lock on the open folder itself, so nothing
+  // is left on disk and it goes with the process. Never waits. Idempotent.
+  LockResult LockForWriting();
+  bool HoldsLock() const { return locked_; }
+
+ private:
+  void Close();
+
+  int fd_ = -1;
+  std::string folder_;
+  std::string name_;
+  std::string refusedLink_;
+  uid_t refusedOwner_ = 0;
+  FileIdentity identity_;
+  bool remembered_ = false;
+  bool locked_ = false;
+};
+
+// The identity of an open file.
+FileIdentity IdentityOf(int fd);
+
+}  // namespace areaedit

@@ -1,0 +1,168 @@
+#include "storage/temporary_file.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "pending/pending_file.hpp"
+#include "storage/file_errors.hpp"
+
+namespace areaedit {
+
+namespace {
+
+constexpr int kMostNamesTried = 100;  // as mkostemp's own tries, roughly
+constexpr int kRandomLetters = 6;
+constexpr std::string_view kLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool FolderRefusesWriting(int code) {
+  return code == EACCES || code == EPERM;
+}
+
+// The unnamed form needs a way to give the file a name afterwards: linkat from
+// /proc/self/fd works for everyone, AT_EMPTY_PATH only with a privilege.
+bool CanNameUnnamed() {
+  return access("/proc/self/fd", X_OK) == 0;
+}
+
+bool IsPatternOf(std::string_view candidate, std::string_view name) {
+  if (candidate.size() != name.size() + 2 + kRandomLetters) return false;
+  if (candidate.front() != '.' || candidate.substr(1, name.size()) != name) return false;
+  if (candidate[name.size() + 1] != '.') return false;
+  for (char c : candidate.substr(name.size() + 2)) {
+    if (kLetters.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+int CreateNamed(int folderFd, const std::string& beside, TemporaryFile& file) {
+  for (int tries = 0; tries < kMostNamesTried; ++tries) {
+    const std::string name = NewTemporaryName(beside);
+    const int fd = openat(folderFd, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      file = {fd, false, name};
+      SetPendingFile(folderFd, file.Name.c_str());
+      return 0;
+    }
+    if (errno == EEXIST) continue;
+    return FolderRefusesWriting(errno) ? kFolderNotWritable : ErrorNumber(errno, FileStep::Create);
+  }
+  return error::AccessDenied;
+}
+
+}  // namespace
+
+std::string NewTemporaryName(const std::string& name) {
+  unsigned char random[kRandomLetters] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    static unsigned counter = 0;  // without entropy any fresh name will do
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(getpid() + ++counter);
+  }
+  std::string result = ".";
+  result += name;
+  result += '.';
+  for (unsigned char byte : random) result += kLetters[byte % kLetters.size()];
+  return result;
+}
+
+int CreateTemporary(int folderFd, const std::string& beside, bool allowUnnamed,
+                    TemporaryFile& file) {
+  if (allowUnnamed && CanNameUnnamed()) {
+    const int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      file = {fd, true, ""};
+      return 0;
+    }
+    // Systems and file systems without unnamed files say so in several ways, and some
+    // refuse them where a named file would work (a removed folder says EPERM): the
+    // named form, tried next, gives the answer that counts.
+  }
+  return CreateNamed(folderFd, beside, file);
+}
+
+int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file) {
+  if (!file.Unnamed) return 0;
+  const std::string self = "/proc/self/fd/" + std::to_string(file.Fd);
+  for (int tries = 0; tries < kMostNamesTried; ++tries) {
+    std::string name = NewTemporaryName(beside);
+    if (linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      file.Unnamed = false;
+      file.Name = std::move(name);
+      SetPendingFile(folderFd, file.Name.c_str());
+      return 0;
+    }
+    if (errno != EEXIST) return ErrorNumber(errno, FileStep::Replace);
+  }
+  return error::AccessDenied;
+}
+
+int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to, bool noReplace) {
+  if (int failure = NameTemporary(folderFd, to, file)) return failure;
+  int moved = 0;
+  if (!noReplace) {
+    moved = renameat(folderFd, file.Name.c_str(), folderFd, to.c_str());
+  } else {
+    moved = renameat2(folderFd, file.Name.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE);
+    // File systems without RENAME_NOREPLACE get a hard link, which refuses an
+    // existing name just the same.
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = linkat(folderFd, file.Name.c_str(), folderFd, to.c_str(), 0);
+      if (moved == 0) unlinkat(folderFd, file.Name.c_str(), 0);
+    }
+  }
+  if (moved != 0) return ErrorNumber(errno, FileStep::Replace);
+  ClearPendingFile();
+  file.Name.clear();
+  close(file.Fd);
+  file.Fd = -1;
+  return 0;
+}
+
+void DiscardTemporary(int folderFd, TemporaryFile& file) {
+  if (file.Fd >= 0) close(file.Fd);
+  if (!file.Name.empty()) {
+    unlinkat(folderFd, file.Name.c_str(), 0);
+    ClearPendingFile();
+  }
+  file = {};
+}
+
+void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names) {
+  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* folder = fdopendir(fd);
+  if (folder == nullptr) {
+    close(fd);
+    return;
+  }
+  while (const dirent* entry = readdir(folder)) {
+    for (const std::string& name : names) {
+      // unlinkat never follows a link and refuses a folder: only the name goes.
+      if (IsPatternOf(entry->d_name, name)) unlinkat(folderFd, entry->d_name, 0);
+    }
+  }
+  closedir(folder);
+}
+
+int WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t moved = write(fd, bytes.data() + done, bytes.size() - done);
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      return ErrorNumber(errno, FileStep::Write);
+    }
+    if (moved == 0) return error::DiskFull;
+    done += static_cast<size_t>(moved);
+  }
+  return 0;
+}
+
+}  // namespace areaedit

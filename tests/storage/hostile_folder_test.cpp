@@ -1,0 +1,272 @@
+// The structure file's folder as someone who may write it sees it: links swapped in
+// after the load, links of other users, a second writer, leftovers of killed saves.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "browser/structure_file.hpp"
+#include "file_faults.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/input_file.hpp"
+#include "storage/safe_save.hpp"
+#include "storage/structure_folder.hpp"
+#include "storage/structure_format.hpp"
+#include "storage_support.hpp"
+#include "support/session.hpp"
+
+namespace areaedit {
+namespace {
+
+using namespace testing;  // NOLINT: the helpers read best unqualified
+
+constexpr const char* kFile = "vaskfile.dat";
+constexpr const char* kBackup = "vaskfile.bak";
+constexpr uid_t kNobody = 65534;
+
+struct HostileFolder : InTemporaryFolder {
+  ConsoleSession console;
+  EntryTable table{};
+  StructureFolder loaded;
+
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    // Everyone may write the board's folder, as on a shared board.
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    std::filesystem::create_directory("rootonly");
+    ASSERT_EQ(chmod("rootonly", 0700), 0);
+    WriteFile("rootonly/secret", Chars("root's own secret"));
+    ASSERT_EQ(chmod("rootonly/secret", 0600), 0);
+  }
+
+  Ending Load() {
+    return RunToEnd([this] { LoadStructure(table, loaded); });
+  }
+  Ending Save(const EntryTable& from) {
+    return RunToEnd([this, &from] { SaveStructure(from, loaded); });
+  }
+};
+
+// A symbolic link at name pointing at target, owned by owner, put in place at once
+// (made beside it and renamed over it, as an attacker would).
+void SwapInLink(const std::string& target, const std::string& name, uid_t owner) {
+  const std::string made = name + ".new";
+  std::filesystem::create_symlink(target, made);
+  ASSERT_EQ(lchown(made.c_str(), owner, owner), 0);
+  ASSERT_EQ(rename(made.c_str(), name.c_str()), 0);
+}
+
+void SwapInFile(const Bytes& bytes, const std::string& name) {
+  WriteFile(name + ".new", bytes);
+  ASSERT_EQ(rename((name + ".new").c_str(), name.c_str()), 0);
+}
+
+TEST_F(HostileFolder, ASwapAfterTheLoadIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  const struct {
+    const char* what;
+    std::function<void()> swap;
+  } cases[] = {
+      {"a link to a root-only file", [] { SwapInLink("rootonly/secret", kFile, kNobody); }},
+      {"a link of root's own", [] { SwapInLink("rootonly/secret", kFile, 0); }},
+      {"a link to a file that does not exist", [] { SwapInLink("rootonly/new", kFile, kNobody); }},
+      {"another file", [] { SwapInFile(Chars("the attacker's"), kFile); }},
+      {"nothing", [] { std::filesystem::remove(kFile); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(kFile);
+    std::filesystem::remove(kBackup);
+    std::filesystem::remove("vaskfile-1.dat");
+    WriteFile(kFile, GoldenBytes());
+    ASSERT_FALSE(Load().Stopped);
+    c.swap();
+    const Bytes swapped = ReadFile(kFile);
+    const EntryTable next = TableWithSlots({7});
+    const Ending ending = Save(next);
+    EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
+    EXPECT_EQ(ending.Message,
+              "vaskfile.dat was replaced by another program while the editor ran, so it is left "
+              "as it is; this run's tree is saved as vaskfile-1.dat.\r\n");
+    EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(next));
+    EXPECT_EQ(ReadFile(kFile), swapped);
+    EXPECT_EQ(ReadFile("rootonly/secret"), Chars("root's own secret"));
+    EXPECT_FALSE(Exists("rootonly/secret.bak"));
+    EXPECT_FALSE(Exists("rootonly/new"));
+    EXPECT_FALSE(Exists(kBackup));
+    EXPECT_EQ(OtherNames({kFile, "vaskfile-1.dat", "rootonly"}), std::vector<std::string>{});
+  }
+}
+
+// The swap lands in the middle of the save, after its first look at the name: while
+// the new file is written (the backup sees it), or after the backup (the last look
+// before the rename sees it), with either form of new file.
+TEST_F(HostileFolder, ASwapDuringTheSaveIsCaughtBeforeTheRename) {
+  const struct {
+    const char* what;
+    bool named;
+    const char* call;  // the swap comes just before this call ...
+    int step;          // ... the step-th time it is made
+  } cases[] = {
+      {"writing an unnamed file", false, "write", 1},
+      {"writing a named file", true, "write", 1},
+      {"naming the unnamed file", false, "linkat", 2},            // the first is the backup's
+      {"after the backup of a named file", true, "unlinkat", 1},  // its extra name goes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("vaskfile-1.dat");
+    std::filesystem::remove(kBackup);
+    WriteFile(kFile, GoldenBytes());
+    ASSERT_FALSE(Load().Stopped);
+    Ending ending;
+    {
+      std::optional<NoUnnamedFiles> noUnnamed;
+      if (c.named) noUnnamed.emplace();
+      StepFault swap(
+          c.step, StepAction::Run, 0, [] { SwapInFile(Chars("the attacker's"), kFile); }, c.call);
+      ending = Save(TableWithSlots({3}));
+    }
+    EXPECT_EQ(ending.ExitCode, kRefusedExitCode) << ending.Message;
+    EXPECT_EQ(ReadFile(kFile), Chars("the attacker's"));
+    EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(TableWithSlots({3})));
+    if (Exists(kBackup)) {
+      EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
+    }
+    EXPECT_EQ(OtherNames({kFile, "vaskfile-1.dat", "rootonly", kBackup}),
+              std::vector<std::string>{});
+  }
+}
+
+// Started on a link that root made, to a file only root may read, which is swapped for
+// the attacker's own file after the load: the save goes to the file that was loaded,
+// and the attacker's file learns nothing.
+TEST_F(HostileFolder, ATrustedLinkSwappedAfterTheLoadSavesIntoTheLoadedFile) {
+  const EntryTable old = TableWithSlots({2});
+  WriteFile("rootonly/area.dat", EncodeStructure(old));
+  std::filesystem::create_symlink("rootonly/area.dat", kFile);
+  ASSERT_FALSE(Load().Stopped);
+  SwapInFile(Chars("the attacker's"), kFile);
+  const EntryTable next = TableWithSlots({4});
+  const Ending ending = Save(next);
+  EXPECT_FALSE(ending.Stopped) << ending.Message;
+  EXPECT_EQ(ReadFile(kFile), Chars("the attacker's"));
+  EXPECT_EQ(ReadFile("rootonly/area.dat"), EncodeStructure(next));
+  EXPECT_EQ(ReadFile("rootonly/area.bak"), EncodeStructure(old));
+}
+
+TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  WriteFile("rootonly/area.dat", GoldenBytes());
+  std::filesystem::create_symlink("rootonly/area.dat", "hop");
+  // Directly, and at the second link of a chain whose first is root's own.
+  for (const char* first : {"rootonly/area.dat", "hop"}) {
+    SCOPED_TRACE(first);
+    std::filesystem::remove(kFile);
+    const bool chain = std::string(first) == "hop";
+    ASSERT_EQ(lchown("hop", chain ? kNobody : 0, 0), 0);
+    std::filesystem::create_symlink(first, kFile);
+    ASSERT_EQ(lchown(kFile, chain ? 0 : kNobody, 0), 0);
+    for (int slot = 1; slot <= kSlotCount; ++slot) table[slot] = Entry{};
+    table[9].InUse = 1;
+    const Ending ending = Load();
+    EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
+    EXPECT_EQ(ending.Message, std::string(chain ? "hop" : kFile) +
+                                  " is a symbolic link owned by user 65534, neither the user "
+                                  "running the editor nor root, so it is not followed; nothing "
+                                  "was loaded and nothing is saved.\r\n");
+    EXPECT_EQ(HighestSlotInUse(table), 0);
+    // areactl reads and writes through the same rule.
+    Bytes bytes;
+    uint64_t length = 0;
+    EXPECT_EQ(ReadFileStart(kFile, OpenFor::Reading, 100, bytes, length), outcome::UntrustedLink);
+    EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Error, outcome::UntrustedLink);
+    EXPECT_EQ(ReadFile("rootonly/area.dat"), GoldenBytes());
+    EXPECT_FALSE(Exists("rootonly/area.bak"));
+  }
+}
+
+// A child that holds the folder's write lock until it is told to let go.
+struct LockHolder {
+  pid_t pid = -1;
+  int release[2] = {-1, -1};
+  LockHolder() {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      StructureFolder folder;
+      char byte = 0;
+      if (folder.Open(kFile) != 0 || folder.LockForWriting().Outcome != LockOutcome::Taken) {
+        _exit(1);
+      }
+      if (write(ready[1], "x", 1) != 1 || read(release[0], &byte, 1) < 0) _exit(2);
+      _exit(0);
+    }
+    char byte = 0;
+    if (read(ready[0], &byte, 1) != 1) pid = -1;
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~LockHolder() {
+    if (write(release[1], "x", 1) != 1) kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(release[0]);
+    close(release[1]);
+  }
+};
+
+TEST_F(HostileFolder, AnotherWriterIsToldApartAndNothingIsWritten) {
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_FALSE(Load().Stopped);
+  {
+    LockHolder holder;
+    ASSERT_GT(holder.pid, 0);
+    StructureFolder other;
+    ASSERT_EQ(other.Open(kFile), 0);
+    const LockResult lock = other.LockForWriting();
+    EXPECT_EQ(lock.Outcome, LockOutcome::HeldElsewhere);
+    EXPECT_EQ(lock.Holder, holder.pid);
+    EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Error, outcome::LockHeld);
+    const Ending ending = Save(TableWithSlots({5}));
+    EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
+    EXPECT_EQ(ending.Message,
+              "vaskfile.dat is being written by another program, so it is left as it is; this "
+              "run's tree is saved as vaskfile-1.dat.\r\n");
+    EXPECT_EQ(ReadFile(kFile), GoldenBytes());
+    EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(TableWithSlots({5})));
+  }
+  // Once the other writer is gone, the same folder saves; taking the lock again through
+  // it is no conflict with itself.
+  ASSERT_EQ(loaded.LockForWriting().Outcome, LockOutcome::Taken);
+  EXPECT_FALSE(Save(TableWithSlots({6})).Stopped);
+  EXPECT_EQ(ReadFile(kFile), EncodeStructure(TableWithSlots({6})));
+}
+
+TEST_F(HostileFolder, LeftoversOfKilledSavesGoAtTheNextSave) {
+  WriteFile(kFile, GoldenBytes());
+  WriteFile(".vaskfile.dat.a1B2c3", {1});
+  WriteFile(".vaskfile.bak.ZZZZZZ", {2});
+  std::filesystem::create_symlink("rootonly/secret", ".vaskfile.dat.link00");
+  // Not of the pattern, or not a file: kept.
+  WriteFile(".vaskfile.dat.a1B2c", {3});
+  WriteFile(".vaskfile.dat.a1B2c3d", {4});
+  WriteFile(".vaskfile.dat.a1-2c3", {5});
+  WriteFile("vaskfile.dat.a1B2c3", {6});
+  std::filesystem::create_directory(".vaskfile.dat.folder");
+  ASSERT_FALSE(Save(TableWithSlots({1})).Stopped);
+  EXPECT_EQ(ReadFile("rootonly/secret"), Chars("root's own secret"));
+  std::vector<std::string> kept = OtherNames({kFile, kBackup, "rootonly"});
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{".vaskfile.dat.a1-2c3", ".vaskfile.dat.a1B2c",
+                                            ".vaskfile.dat.a1B2c3d", ".vaskfile.dat.folder",
+                                            "vaskfile.dat.a1B2c3"}));
+}
+
+}  // namespace
+}  // namespace areaedit
