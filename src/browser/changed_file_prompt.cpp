@@ -1,7 +1,6 @@
 #include "browser/changed_file_prompt.hpp"
 
-#include <initializer_list>
-
+#include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
@@ -10,15 +9,8 @@ namespace areaedit {
 
 namespace {
 
-constexpr int16_t kTextX = 50;
+constexpr int16_t kTextX = kMenuTextX;
 constexpr int16_t kTextWidth = 27;  // x 50 to 76
-constexpr uint8_t kExplanationAttribute = 0x0E;
-constexpr uint8_t kPromptAttribute = 0x0F;
-
-void PutLines(uint8_t attribute, int16_t firstY, std::initializer_list<std::string_view> lines) {
-  int16_t y = firstY;
-  for (std::string_view line : lines) PutText(attribute, kTextX, y++, line);
-}
 
 // The name on two lines at most; a longer one ends in "..", as the rest is in the
 // message that the editor leaves on the terminal.
@@ -38,13 +30,13 @@ void PutName(int16_t y, std::string_view name) {
 }  // namespace
 
 ChangedFileAnswer AskAboutChangedFile(std::string_view besideName) {
-  ClearBox(kMenuX, kMenuY, kMenuWidth, kMenuClearHeight);
-  PutLines(kExplanationAttribute, 6,
-           {"Another program changed", "the file since it was", "loaded. This run's tree",
-            "is kept meanwhile as"});
+  ClearMenuPanel();
+  PutPanelLines(kExplanationAttribute, kMenuY,
+                {"Another program changed", "the file since it was", "loaded. This run's tree",
+                 "is kept meanwhile as"});
   PutName(10, besideName);
-  PutLines(kPromptAttribute, 13,
-           {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
+  PutPanelLines(kPromptAttribute, 13,
+                {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
   MoveCursor(kTextX + 23, 16);
   for (;;) {
     const uint8_t key = UpperCaseAscii(ReadKey());

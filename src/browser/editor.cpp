@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "browser/key_actions.hpp"
 #include "browser/menu.hpp"
 #include "browser/structure_file.hpp"
 #include "browser/view.hpp"
@@ -17,8 +18,6 @@ namespace areaedit {
 
 namespace {
 
-using KeyAction = void (*)(EditorState&);
-
 // One row of a key table. A key that acts on the selected entry beeps instead, and
 // does nothing else, while no line is selected; a key that changes the tree does the
 // same in read-only mode.
@@ -29,120 +28,87 @@ struct KeyBinding {
   KeyAction action;
 };
 
-EntryTable& Table(EditorState& state) {
-  return *state.table;
-}
-ChildList& List(EditorState& state) {
-  return *state.list;
-}
-
 void ListCurrentDirectory(EditorState& state) {
   ListChildren(state.CurrentDirectory, Table(state), List(state));
 }
 
-EntryIndex SelectedEntry(EditorState& state) {
-  return List(state).Indexes[state.Selection];
-}
-
-void RequestExit(EditorState& state) {
-  state.ExitRequested = true;
-}
-
-void EnterSelected(EditorState& state) {
-  state.CurrentDirectory = SelectedEntry(state);
-  state.Selection = 1;
-}
-
-void Make(EditorState& state) {
-  MakeEntry(Table(state), state.CurrentDirectory);
-}
-
-// D, E and C change the table, so the directory is listed again at once.
-void Delete(EditorState& state) {
-  DeleteEntry(SelectedEntry(state), Table(state), List(state).Count, state.Selection, true);
-  ListCurrentDirectory(state);
-}
-
-void EditSelectedName(EditorState& state) {
-  EditName(SelectedEntry(state), Table(state), List(state).Count, state.Selection,
-           List(state).Indexes);
-  ListCurrentDirectory(state);
-}
-
-void ChangeSelectedListNumber(EditorState& state) {
-  EditListNumber(SelectedEntry(state), Table(state), List(state).Count, state.Selection,
-                 List(state).Indexes);
-  ListCurrentDirectory(state);
-}
-
-void SelectPrevious(EditorState& state) {
-  --state.Selection;
-}
-void SelectNext(EditorState& state) {
-  ++state.Selection;
-}
-void SelectFirst(EditorState& state) {
-  state.Selection = 1;
-}
-void SelectLast(EditorState& state) {
-  state.Selection = List(state).Count;
-}
-
-// Back to the parent, with the directory just left highlighted when it is listed. A
-// Parent outside the table (a loaded file can hold one) counts as the MainDirectory.
-void GoBack(EditorState& state) {
-  if (state.CurrentDirectory == MainDirectory) {
-    Beep();
-    return;
-  }
-  const EntryIndex left = state.CurrentDirectory;
-  const EntryIndex parent = Table(state)[left].Parent;
-  state.CurrentDirectory = IsSlot(parent) ? parent : MainDirectory;
-  ListCurrentDirectory(state);
-  for (int i = 1; i <= List(state).Count; ++i) {
-    if (List(state).Indexes[i] == left) state.Selection = static_cast<int16_t>(i);
-  }
-}
+AfterKey ExtendedKey(EditorState& state);
 
 // Movement only changes the number; the next turn's wrap keeps it on a line.
 constexpr KeyBinding kExtendedKeys[] = {
     {scan::Up, false, false, SelectPrevious},  {scan::Down, false, false, SelectNext},
     {scan::PgUp, false, false, SelectFirst},   {scan::PgDn, false, false, SelectLast},
     {scan::Right, true, false, EnterSelected}, {scan::Left, false, false, GoBack},
+    {scan::F1, false, false, ShowHelp},
+};
+
+// Keys after upper-casing, tested in this order; at most one row applies.
+constexpr KeyBinding kLoopKeys[] = {
+    {'X', false, false, RequestExit},
+    {keys::kEsc, false, false, RequestExit},
+    {keys::kEnter, true, false, EnterSelected},
+    {'M', false, true, Make},
+    {0x00, false, false, ExtendedKey},
+    {'D', true, true, Delete},
+    {'E', true, true, EditSelectedName},
+    {'C', true, true, ChangeSelectedListNumber},
+    {'U', false, true, Undo},
+    {'R', false, true, Redo},
+    {'/', false, false, Find},
+    {'N', false, false, FindNext},
+    {'T', true, true, Take},
+    {'P', false, true, Put},
 };
 
 template <size_t Size>
-void Dispatch(const KeyBinding (&table)[Size], uint8_t key, EditorState& state) {
+AfterKey Dispatch(const KeyBinding (&table)[Size], uint8_t key, EditorState& state) {
   for (const KeyBinding& binding : table) {
     if (binding.key != key) continue;
     const bool refused = (binding.needsSelection && !HasSelection(state)) ||
                          (binding.changesTree && state.Options.ReadOnly);
-    if (refused) {
-      Beep();
-    } else {
-      binding.action(state);
-    }
-    return;
+    if (!refused) return binding.action(state);
+    Beep();
+    return {};
   }
+  return {};
 }
 
-void ExtendedKey(EditorState& state) {
+AfterKey ExtendedKey(EditorState& state) {
   const uint8_t scanCode = ReadKey();  // scan codes are not upper-cased
-  Dispatch(kExtendedKeys, scanCode, state);
+  return Dispatch(kExtendedKeys, scanCode, state);
 }
 
-// Keys after upper-casing, tested in this order; at most one row applies.
-constexpr KeyBinding kLoopKeys[] = {
-    {'X', false, false, RequestExit},           {keys::kEsc, false, false, RequestExit},
-    {keys::kEnter, true, false, EnterSelected}, {'M', false, true, Make},
-    {0x00, false, false, ExtendedKey},          {'D', true, true, Delete},
-    {'E', true, true, EditSelectedName},        {'C', true, true, ChangeSelectedListNumber},
-};
+// What every action leaves to the loop. A mark on an entry that a change has freed (a
+// delete, an undone make) goes, before its slot can be taken by another entry.
+void FinishKey(EditorState& state, const AfterKey& after) {
+  if (state.MarkedEntry != 0 && Table(state)[state.MarkedEntry].InUse == 0) {
+    state.MarkedEntry = 0;
+  }
+  if (after.listAgain || after.highlight != 0) ListCurrentDirectory(state);
+  if (after.highlight != 0) {
+    for (int i = 1; i <= List(state).Count; ++i) {
+      if (List(state).Indexes[i] == after.highlight) state.Selection = static_cast<int16_t>(i);
+    }
+  }
+  state.Notice = after.notice;
+}
 
 // On row 17 of the menu panel, which the menu never draws, for the whole run.
-constexpr int16_t kReadOnlyNoticeY = 17;
-constexpr uint8_t kReadOnlyNoticeAttribute = 0x0E;
+constexpr uint8_t kNoticeAttribute = 0x0E;
 constexpr std::string_view kReadOnlyNotice = " Read-only: nothing is saved";
+
+// Row 16: the notice of the last key, else the entry waiting to be put. A row that
+// has nothing to say shows the picture, as it does before any notice.
+void DrawNotice(EditorState& state) {
+  Text notice(state.Notice);
+  if (notice.Empty() && state.MarkedEntry != 0) {
+    notice.Assign(" Moving ");
+    notice.Append(Table(state)[state.MarkedEntry].Name);
+  }
+  if (state.NoticeRowUsed) DrawBackgroundRow(kNoticeY, kMenuX, kMenuWidth);
+  state.NoticeRowUsed = !notice.Empty();
+  PutText(kNoticeAttribute, kMenuX, kNoticeY, notice.View().substr(0, kMenuWidth));
+}
 
 template <typename T>
 T* Reserve(ErrorSite where) {
@@ -182,7 +148,7 @@ void StartUp(EditorState& state) {
 }
 
 void DrawTurn(EditorState& state) {
-  MoveCursor(68, 23);
+  MoveCursorTo(kSelectionCursor);
   // The wrap uses the Count of the last listing made, before this turn lists again.
   if (state.Selection > List(state).Count) state.Selection = 1;
   if (state.Selection < 1) state.Selection = List(state).Count;
@@ -194,16 +160,17 @@ void DrawTurn(EditorState& state) {
                                                                     : SelectedKind::List;
   }
   DrawMenu(List(state).Count, state.CurrentDirectory, selected);
+  DrawNotice(state);
   if (state.Options.ReadOnly) {
-    PutText(kReadOnlyNoticeAttribute, kMenuX, kReadOnlyNoticeY, kReadOnlyNotice);
+    PutText(kNoticeAttribute, kMenuX, kReadOnlyNoticeY, kReadOnlyNotice);
   }
-  PutText(0x0A, 51, 22, "Your Selection:      ");
+  PutText(0x0A, kSelectionPrompt, "Your Selection:      ");
 }
 
 void RunTurn(EditorState& state) {
   DrawTurn(state);
   const uint8_t key = UpperCaseAscii(ReadKey());
-  Dispatch(kLoopKeys, key, state);
+  FinishKey(state, Dispatch(kLoopKeys, key, state));
 }
 
 void RunSelectionLoop(EditorState& state) {

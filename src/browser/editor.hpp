@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "browser/structure_file.hpp"
+#include "model/change_history.hpp"
 #include "model/entry_table.hpp"
+#include "model/tree_search.hpp"
 #include "storage/structure_folder.hpp"
 
 namespace areaedit {
@@ -27,6 +30,13 @@ struct EditorState {
   bool ExitRequested = false;
   // The structure file's folder, opened at start-up and kept open for the save.
   StructureFolder folder;
+
+  ChangeHistory History;       // what U and R take back and make again
+  EntryIndex MarkedEntry = 0;  // taken with T, waiting for P; 0 when none
+  FindPattern LastFind;        // what N looks for again
+  bool HasLastFind = false;
+  std::string_view Notice;     // for row 16 of the next turn only
+  bool NoticeRowUsed = false;  // row 16 holds what an earlier turn wrote there
 };
 
 // Start-up, the loop until X or Esc, shutdown. Returns what the save did, for the

@@ -16,7 +16,7 @@ void PutLine(int16_t y, std::string_view text) {
 }  // namespace
 
 void DrawMenu(int16_t count, EntryIndex currentDirectory, SelectedKind selected) {
-  ClearBox(kMenuX, kMenuY, kMenuWidth, kMenuClearHeight);
+  ClearMenuPanel();
   const bool listed = count > 0;
   PutLine(10, " <M>ake Directory/List");
   PutLine(12, " <X> Exit");

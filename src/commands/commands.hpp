@@ -9,9 +9,7 @@
 
 namespace areaedit {
 
-using ListPositions = OneBased<EntryIndex, kChildListSize>;
-
-// M: a new directory or list under currentDirectory.
+// M: a new directory or list under currentDirectory, in the slot FirstFreeSlot names.
 void MakeEntry(EntryTable& table, EntryIndex currentDirectory);
 // Reads a list number at the cursor until one of at most 4 characters is typed.
 void AskListNumber(int16_t& listNumber);
@@ -19,11 +17,9 @@ void AskListNumber(int16_t& listNumber);
 // selection only place the question on the selected line.
 void DeleteEntry(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
                  bool confirm);
-// E: the entry's Name, edited in place on the selected line.
-void EditName(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
-              ListPositions indexes);
-// C: the entry's ListNumber, edited as text on the selected line.
-void EditListNumber(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
-                    ListPositions indexes);
+// E: the entry's Name, edited in place on its line of the list panel, cell row lineY.
+void EditName(EntryIndex entry, EntryTable& table, int16_t lineY);
+// C: the entry's ListNumber, edited as text on its line of the list panel, cell row lineY.
+void EditListNumber(EntryIndex entry, EntryTable& table, int16_t lineY);
 
 }  // namespace areaedit

@@ -8,13 +8,18 @@ namespace areaedit {
 
 namespace {
 
+// The label stands at the right end of the list panel, over the end of a long line.
+constexpr int16_t kDeleteLabelX = 35;
+// One blank after the colon of "[Y]es/[N]o:".
+constexpr CursorPos kYesNoCursor{64, 23};
+
 // The label on the selected line and the yes/no prompt in the selection box; true on Y.
 // Keys other than Y, N, Q and Esc are ignored without a sound.
 bool ConfirmDelete(int16_t count, int16_t selection) {
-  ClearBox(kMenuX, kMenuY, kMenuWidth, kMenuClearHeight);
-  PutText(0x0E, 35, LineY(count, selection), " <<-DELETE? ");
-  PutText(0x0F, 51, 22, "[Y]es/[N]o:        ");
-  MoveCursor(64, 23);
+  ClearMenuPanel();
+  PutText(0x0E, kDeleteLabelX, LineY(count, selection), " <<-DELETE? ");
+  PutText(0x0F, kSelectionPrompt, "[Y]es/[N]o:        ");
+  MoveCursorTo(kYesNoCursor);
   for (;;) {
     const uint8_t key = UpperCaseAscii(ReadKey());
     if (key == 'Y') return true;

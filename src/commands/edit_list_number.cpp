@@ -32,16 +32,15 @@ std::string_view VisibleNumber(const Text& number, int nameLength) {
 
 }  // namespace
 
-void EditListNumber(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
-                    ListPositions indexes) {
-  ClearBox(kMenuX, kMenuY, kMenuWidth, kMenuClearHeight);
-  MoveCursor(52, 23);
+void EditListNumber(EntryIndex entry, EntryTable& table, int16_t lineY) {
+  ClearMenuPanel();
+  // Over the loop's prompt in the selection box, which is as long with its blanks.
+  MoveCursorTo(CursorAt(kSelectionPrompt));
   SetForeground(15);
   WriteText("Edit the list number.");
-  // The name shown is that of the selected line, which is entry itself.
-  const NameText& name = table[indexes[selection]].Name;
+  const NameText& name = table[entry].Name;
   Text number(NumberText(table[entry].ListNumber).View());
-  const int row = LineY(count, selection) + 1;
+  const int row = CursorAt({0, lineY}).row;
   do {
     // The name in 7 whatever the entry's kind, and no blank before the right marker;
     // the cursor stands on the blank after the number text.

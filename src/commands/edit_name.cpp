@@ -6,18 +6,16 @@
 
 namespace areaedit {
 
-void EditName(EntryIndex entry, EntryTable& table, int16_t count, int16_t selection,
-              ListPositions indexes) {
-  ClearBox(kMenuX, kMenuY, kMenuWidth, kMenuClearHeight);
-  MoveCursor(5, 23);
+void EditName(EntryIndex entry, EntryTable& table, int16_t lineY) {
+  ClearMenuPanel();
+  MoveCursorTo(kEditNameHint);
   SetForeground(15);
   WriteText("Edit the name.");
-  // indexes[selection] is entry itself; the caller passes both.
-  Entry& edited = table[indexes[selection]];
+  Entry& edited = table[entry];
   // Built once: the edit changes neither the children nor the list number.
-  const Text suffix = SizeText(entry, table, table[entry].IsDirectory != 0);
+  const Text suffix = SizeText(entry, table, edited.IsDirectory != 0);
   const int nameColour = edited.IsDirectory != 0 ? Display.NameColour : 7;
-  const int row = LineY(count, selection) + 1;
+  const int row = CursorAt({0, lineY}).row;
   // Every change lands in the table at once; there is no cancel.
   do {
     // A blank stands between the name and the right marker, for the cursor.

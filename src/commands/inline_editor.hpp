@@ -11,8 +11,8 @@
 namespace areaedit {
 
 // From console column 4 of row: the left marker, name in nameColour (every byte as its
-// glyph) followed by nameTail on the highlight, the right marker, then " (", sizeText and ") " on black.
-// Drawn over the previous drawing without clearing the row.
+// glyph) followed by nameTail on the highlight, the right marker, then " (", sizeText and ") " on
+// black. Drawn over the previous drawing without clearing the row.
 void DrawEditingLine(int row, std::string_view name, int nameColour, std::string_view nameTail,
                      std::string_view sizeText);
 

@@ -7,9 +7,7 @@
 
 namespace areaedit {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int CompareNameKeys(const NameText& a, const NameText& b) {
   const int shorter = std::min(a.Length(), b.Length());

@@ -197,6 +197,12 @@ void DrawBackground() {
   }
 }
 
+void DrawBackgroundRow(int y, int fromX, int width) {
+  for (int x = fromX; x < fromX + width && x < kScreenWidth; ++x) {
+    ScreenCells[y * kScreenWidth + x] = BackgroundCell(x, y);
+  }
+}
+
 void LoadPalette() {
   for (const PaletteEntry& tint : kTints) {
     SetPaletteEntry(tint.index, tint.red, tint.green, tint.blue);

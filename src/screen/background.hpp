@@ -19,6 +19,9 @@ Cell BackgroundCell(int x, int y);
 
 // Copies the background picture into all 2000 cells; cursor and colours stay.
 void DrawBackground();
+// Copies the picture's cells x fromX to fromX + width - 1 of row y back, over whatever
+// was written there.
+void DrawBackgroundRow(int y, int fromX, int width);
 // Retints the text colours: 13 colour register writes in a fixed order.
 void LoadPalette();
 // Writes index to port 0x3C8, then red, green and blue to port 0x3C9 (low 8 bits each).

@@ -1,0 +1,158 @@
+// The keys that reach across the tree: find and find next, take and put, and help.
+#include <initializer_list>
+#include <string_view>
+
+#include "browser/key_actions.hpp"
+#include "commands/panel_text.hpp"
+#include "console/console.hpp"
+#include "model/move_rule.hpp"
+#include "model/number_text.hpp"
+#include "screen/layout.hpp"
+#include "screen/screen_writer.hpp"
+
+namespace areaedit {
+
+namespace {
+
+// The find prompt stands where M asks for a description, in the same colours.
+constexpr uint8_t kFindPromptAttribute = 0x09;
+constexpr int16_t kFindPromptY = 7;
+constexpr CursorPos kFindCursor{51, 9};
+constexpr int16_t kFindHintY = 11;
+constexpr int kFindTextLength = 25;
+
+constexpr std::string_view kFoundButNotShown = " Found, past the 20 shown";
+
+// The console colours as they were, for a prompt that must not leave its own behind:
+// the next console writer finds what it would have found without the prompt.
+struct SavedColours {
+  uint8_t attribute = CurrentAttribute;
+  ~SavedColours() {
+    SetForeground((attribute & 0x0F) + ((attribute & 0x80) != 0 ? 16 : 0));
+    SetBackground((attribute >> 4) & 0x07);
+  }
+};
+
+Text AskFindText() {
+  const SavedColours saved;
+  ClearMenuPanel();
+  PutText(kFindPromptAttribute, kMenuTextX, kFindPromptY, "Find which name?");
+  PutText(kFindPromptAttribute, kMenuTextX, kFindHintY, "(#12 finds list number 12)");
+  SetForeground(11);
+  MoveCursorTo(kFindCursor);
+  return ReadLine(kFindTextLength);
+}
+
+// True when entry is among the lines a listing of its directory shows.
+bool IsListed(EntryIndex entry, const EntryTable& table) {
+  ChildList listing;
+  ListChildren(table[entry].Parent, table, listing);
+  for (int p = 1; p <= listing.Count; ++p) {
+    if (listing.Indexes[p] == entry) return true;
+  }
+  return false;
+}
+
+Text PatternText(const FindPattern& pattern) {
+  Text text("'");
+  if (pattern.ByListNumber) {
+    text.Append('#');
+    text.Append(NumberText(pattern.ListNumber));
+  } else {
+    text.Append(pattern.Fragment);
+  }
+  text.Append('\'');
+  return text;
+}
+
+// From the highlighted entry, or from the directory itself when no line is highlighted,
+// to the next match through the whole tree.
+AfterKey GoToNextMatch(EditorState& state) {
+  const EntryTable& table = Table(state);
+  TreeOrder order;
+  OrderTree(table, order);
+  const EntryIndex after = HasSelection(state) ? SelectedEntry(state) : state.CurrentDirectory;
+  const EntryIndex found = FindAfter(table, order, after, state.LastFind);
+  if (found == 0) {
+    Beep();
+    ExplainAndWait({"Nothing found for", PatternText(state.LastFind).View()});
+    return {};
+  }
+  state.CurrentDirectory = table[found].Parent;
+  state.Selection = 1;
+  if (!IsListed(found, table)) return Highlight(found, kFoundButNotShown);
+  return Highlight(found);
+}
+
+void ExplainMoveRefusal(MoveCheck check) {
+  switch (check) {
+    case MoveCheck::TargetFull:
+      ExplainAndWait({"This directory already", "holds 20 entries, as many",
+                      "as one screen can show.", "Put it in another one."});
+      break;
+    case MoveCheck::IntoItself:
+      ExplainAndWait(
+          {"An entry cannot be put", "into itself.  Go to the", "directory it should go to."});
+      break;
+    case MoveCheck::IntoOwnBranch:
+      ExplainAndWait({"This directory lies inside", "the entry being moved, which",
+                      "cannot go into its own", "branch."});
+      break;
+    case MoveCheck::AlreadyThere:
+      ExplainAndWait({"The entry is in this", "directory already."});
+      break;
+    default:
+      ExplainAndWait({"The entry cannot be put", "here."});
+      break;
+  }
+}
+
+}  // namespace
+
+AfterKey Find(EditorState& state) {
+  const Text text = AskFindText();
+  if (text.Empty()) return {};  // an empty line asks nothing and keeps the last text
+  state.LastFind = ParseFindText(text.View());
+  state.HasLastFind = true;
+  return GoToNextMatch(state);
+}
+
+AfterKey FindNext(EditorState& state) {
+  if (!state.HasLastFind) {
+    Beep();
+    return {};
+  }
+  return GoToNextMatch(state);
+}
+
+// T on the marked entry takes the mark back; on another entry it marks that one.
+AfterKey Take(EditorState& state) {
+  const EntryIndex selected = SelectedEntry(state);
+  state.MarkedEntry = state.MarkedEntry == selected ? 0 : selected;
+  return {};
+}
+
+AfterKey Put(EditorState& state) {
+  if (state.MarkedEntry == 0) {
+    Beep();
+    return {};
+  }
+  const EntryIndex moved = state.MarkedEntry;
+  MoveCheck check = MoveCheck::Allowed;
+  KeepChange(state, moved, [&] { check = MoveEntry(Table(state), moved, state.CurrentDirectory); });
+  if (check != MoveCheck::Allowed) {
+    ExplainMoveRefusal(check);
+    return {};
+  }
+  state.MarkedEntry = 0;
+  return Highlight(moved);
+}
+
+AfterKey ShowHelp(EditorState&) {
+  ExplainAndWait({"Up Down PgUp PgDn: move", "Enter Right: open  Left: up", "M make    D delete",
+                  "E name    C list number", "U undo    R redo", "/ find    N find next",
+                  "T take    P put (move)", "F1 help   X Esc save, leave"});
+  return {};
+}
+
+}  // namespace areaedit
