@@ -1,0 +1,137 @@
+// A save stopped at every one of its steps in turn, killed or with the step failing,
+// with either form of new file: the file is always the whole old one or the whole new
+// one, the backup is the right one, and nothing is left once the next save has run.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "browser/structure_file.hpp"
+#include "file_faults.hpp"
+#include "storage/structure_format.hpp"
+#include "storage_support.hpp"
+#include "support/session.hpp"
+
+namespace areaedit {
+namespace {
+
+using namespace testing;  // NOLINT: the helpers read best unqualified
+
+constexpr const char* kFile = "vaskfile.dat";
+constexpr const char* kBackup = "vaskfile.bak";
+// The child's exit code when the save ended before the step was reached.
+constexpr int kStepNotReached = 42;
+// Far more steps than a save takes, so that a save that never ends its loop shows.
+constexpr int kMostSteps = 200;
+
+struct Fault {
+  const char* what;
+  StepAction action;
+  int error;
+};
+
+struct CrashConsistency : InTemporaryFolder {
+  ConsoleSession console;
+  const Bytes previous = {1, 2, 3};  // the backup before the save
+  const Bytes old = GoldenBytes();
+  const EntryTable next = TableWithSlots({1000});
+  const EntryTable last = TableWithSlots({5});
+
+  void Prepare() {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      std::filesystem::remove_all(entry.path());
+    }
+    WriteFile(kFile, old);
+    WriteFile(kBackup, previous);
+  }
+
+  // Loads, then saves with the fault at step; the child's exit code, -1 when killed.
+  int SaveInChild(bool named, const Fault& fault, int step) {
+    const EntryTable& table = next;
+    return ExitCodeOfChild([&] {
+      std::optional<NoUnnamedFiles> noUnnamed;
+      if (named) noUnnamed.emplace();
+      EntryTable loaded{};
+      StructureFolder folder;
+      LoadStructure(loaded, folder);
+      {
+        StepFault armed(step, fault.action, fault.error);
+        SaveStructure(table, folder);
+        if (StepFault::Taken() < step) _exit(kStepNotReached);
+      }
+      _exit(0);
+    });
+  }
+};
+
+TEST_F(CrashConsistency, EveryStepKilledOrFailedLeavesOneWholeFile) {
+  const Fault faults[] = {
+      {"killed", StepAction::Kill, 0},
+      {"EIO", StepAction::Fail, EIO},
+      {"ENOSPC", StepAction::Fail, ENOSPC},
+      {"EINTR", StepAction::Fail, EINTR},
+  };
+  const Bytes newBytes = EncodeStructure(next);
+  for (bool named : {false, true}) {
+    for (const Fault& fault : faults) {
+      int steps = 0;
+      for (int step = 1; step <= kMostSteps; ++step) {
+        SCOPED_TRACE(std::string(named ? "named, " : "unnamed, ") + fault.what + " at step " +
+                     std::to_string(step));
+        Prepare();
+        const int code = SaveInChild(named, fault, step);
+        if (code == kStepNotReached) break;
+        steps = step;
+        const Bytes file = ReadFile(kFile);
+        const Bytes backup = ReadFile(kBackup);
+        ASSERT_TRUE(file == old || file == newBytes);
+        if (file == newBytes) {
+          EXPECT_EQ(backup, old);
+        } else {
+          EXPECT_TRUE(backup == previous || backup == old);
+          EXPECT_NE(code, 0) << "a save that left the old file said it was done";
+        }
+        // The next save, undisturbed, cleans up after it.
+        const Bytes before = file;
+        const Ending again = RunToEnd([this] { SaveStructure(last); });
+        ASSERT_FALSE(again.Stopped) << again.Message;
+        EXPECT_EQ(ReadFile(kFile), EncodeStructure(last));
+        EXPECT_EQ(ReadFile(kBackup), before);
+        EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+      }
+      // Every form takes steps; a save that never got to its first would test nothing.
+      EXPECT_GT(steps, 10) << (named ? "named, " : "unnamed, ") << fault.what;
+      EXPECT_LT(steps, kMostSteps);
+    }
+  }
+}
+
+// With unnamed new files a kill at any moment of the writing leaves nothing to clean
+// up: the file has no name until just before the rename. A named one is left behind.
+TEST_F(CrashConsistency, AKillWhileWritingLeavesANameOnlyWithoutUnnamedFiles) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    int writes = 0;
+    for (int write = 1; write <= kMostSteps; ++write) {
+      Prepare();
+      const int code = ExitCodeOfChild([this, named, write] {
+        std::optional<NoUnnamedFiles> noUnnamed;
+        if (named) noUnnamed.emplace();
+        StepFault armed(write, StepAction::Kill, 0, {}, "write");
+        SaveStructure(next);
+        _exit(kStepNotReached);
+      });
+      if (code == kStepNotReached) break;
+      writes = write;
+      EXPECT_EQ(ReadFile(kFile), old);
+      EXPECT_EQ(OtherNames({kFile, kBackup}).size(), named ? 1u : 0u) << "write " << write;
+    }
+    EXPECT_EQ(writes, 1 + 50);  // the count, then 20 records a write
+  }
+}
+
+}  // namespace
+}  // namespace areaedit
