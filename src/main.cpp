@@ -7,6 +7,7 @@
 #include "command_line/command_line.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
+#include "picture/first_screen.hpp"
 #include "terminal/real_terminal.hpp"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   if (!command.RunEditor) {
     std::cout.flush();
     return command.ExitCode;
+  }
+  if (command.Picture) {
+    return areaedit::WriteFirstScreenSvg({command.Options.Path, command.PictureDirectory},
+                                         std::cout, std::cerr);
   }
   auto terminal = areaedit::OpenRealTerminal();
   areaedit::AttachTerminal(terminal.get());

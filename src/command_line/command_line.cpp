@@ -13,7 +13,9 @@ namespace areaedit {
 
 namespace {
 
-constexpr const char* kUsage = "Usage: areaedit [--read-only] [PATH]";
+constexpr const char* kUsage =
+    "Usage: areaedit [--read-only] [PATH]\n"
+    "       areaedit --svg [--directory TREEPATH] [PATH]";
 
 constexpr const char* kDescription =
     "The full-screen editor of the download area's directory structure.";
@@ -86,7 +88,7 @@ std::string StructureFileOf(const std::string& given, std::string& problem) {
 
 CommandLine Refuse(const std::string& problem, std::ostream& err) {
   err << "areaedit: " << problem << "\n" << kUsage << "\nRun with --help for more information.\n";
-  return {false, kUsageExitCode, {}};
+  return {false, kUsageExitCode, {}, false, {}};
 }
 
 }  // namespace
@@ -96,20 +98,29 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   CLI::App app{kDescription, "areaedit"};
   app.set_version_flag("--version", std::string("areaedit ") + AREAEDIT_VERSION);
   app.footer(std::string(kKeys) + kFooter);
-  CommandLine result{true, 0, {}};
+  CommandLine result{true, 0, {}, false, {}};
   std::string given;
   app.add_flag("--read-only", result.Options.ReadOnly,
                "open the file for reading only; nothing is saved")
       ->disable_flag_override();  // "--read-only=no" would read as the opposite of its name
+  CLI::Option* picture = app.add_flag(
+      "--svg", result.Picture,
+      "write the editor's first screen for PATH to standard output as SVG, without touching "
+      "the terminal; the file is opened for reading only");
+  picture->disable_flag_override();
+  app.add_option("--directory", result.PictureDirectory,
+                 "with --svg: show this directory, named as areactl names entries "
+                 "(Games/Arcade, or @17 for slot 17)")
+      ->needs(picture);
   app.add_option("PATH", given,
                  "a folder holding vaskfile.dat, or a structure file under any name "
                  "(default: vaskfile.dat in the current folder)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
-    return {false, app.exit(help, out, err), {}};
+    return {false, app.exit(help, out, err), {}, false, {}};
   } catch (const CLI::CallForVersion& version) {
-    return {false, app.exit(version, out, err), {}};
+    return {false, app.exit(version, out, err), {}, false, {}};
   } catch (const CLI::ParseError& error) {
     return Refuse(Printable(error.what()), err);
   }

@@ -1,9 +1,11 @@
 #pragma once
-// The editor's command line: areaedit [--read-only] [PATH], --help and --version. It
+// The editor's command line: areaedit [--read-only] [PATH], --help and --version, and
+// areaedit --svg [--directory TREEPATH] [PATH] for a picture of the screen. It
 // is read whole, and PATH looked at, before the terminal is touched, so that a wrong
 // command line leaves the terminal as it was.
 
 #include <iosfwd>
+#include <string>
 
 #include "browser/editor.hpp"
 
@@ -19,6 +21,10 @@ struct CommandLine {
   bool RunEditor = false;
   int ExitCode = 0;
   EditorOptions Options;
+  // --svg: instead of the editor, its first screen as SVG on standard output, showing
+  // PictureDirectory (--directory; "" for the MainDirectory).
+  bool Picture = false;
+  std::string PictureDirectory;
 };
 
 // Help and version go to out, a wrong command line's message and usage to err.

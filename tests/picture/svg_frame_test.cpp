@@ -1,4 +1,4 @@
-#include "terminal/svg_frame.hpp"
+#include "picture/svg_frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,67 @@
+#include "model/tree_path.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "model/cp437.hpp"
+
+namespace areaedit {
+
+namespace {
+
+// The code page 437 bytes of a UTF-8 name; none when a character has no byte there.
+std::optional<std::string> Cp437Name(std::string_view utf8) {
+  std::string bytes;
+  while (!utf8.empty()) {
+    char32_t u = 0;
+    const int length = DecodeUtf8(utf8, u);
+    const int byte = Cp437FromUnicode(u);
+    if (byte < 0) return std::nullopt;
+    bytes += static_cast<char>(byte);
+    utf8.remove_prefix(length);
+  }
+  return bytes;
+}
+
+std::vector<EntryIndex> BySlot(std::string_view digits, const EntryTable& table) {
+  int slot = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), slot);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return {};
+  if (slot == MainDirectory) return {MainDirectory};
+  if (!IsSlot(slot) || table[slot].InUse == 0) return {};
+  return {static_cast<EntryIndex>(slot)};
+}
+
+// The entries in use named name whose parent is one of parents.
+std::vector<EntryIndex> ChildrenNamed(const std::vector<EntryIndex>& parents, std::string_view name,
+                                      const EntryTable& table) {
+  std::vector<EntryIndex> found;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const Entry& entry = table[slot];
+    if (entry.InUse == 0 || entry.Name.View() != name) continue;
+    if (std::find(parents.begin(), parents.end(), entry.Parent) != parents.end()) {
+      found.push_back(static_cast<EntryIndex>(slot));
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<EntryIndex> FindTreePath(std::string_view path, const EntryTable& table) {
+  if (path.starts_with('@')) return BySlot(path.substr(1), table);
+  std::vector<EntryIndex> level{MainDirectory};
+  if (path == "/") return level;
+  while (!path.empty() && !level.empty()) {
+    const size_t slash = path.find('/');
+    const std::optional<std::string> name = Cp437Name(path.substr(0, slash));
+    if (!name) return {};
+    level = ChildrenNamed(level, *name, table);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return level;
+}
+
+}  // namespace areaedit
