@@ -46,7 +46,7 @@ for page in areaedit areactl; do
 done
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error --no-tag-display-limit "$deb"
+  lintian --fail-on error --tag-display-limit 0 "$deb"
 else
   echo "lintian is not installed; the package was not linted"
 fi
