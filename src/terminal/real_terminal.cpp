@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,24 @@ namespace areaedit {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
+
+// The program's messages end lines with a carriage return and a line feed, which a
+// file or a pipe keeps as they are. A terminal that itself turns every line feed into
+// both (the usual mode, given back before the farewell) would show "\r\r\n": for it
+// the line feed alone goes out.
+std::string AsTheTerminalShowsIt(std::string_view text) {
+  termios modes{};
+  const tcflag_t addsReturn = OPOST | ONLCR;
+  if (tcgetattr(STDOUT_FILENO, &modes) != 0 || (modes.c_oflag & addsReturn) != addsReturn) {
+    return std::string(text);
+  }
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
 
 class RealTerminal final : public Terminal {
  public:
@@ -67,7 +86,8 @@ class RealTerminal final : public Terminal {
 
   [[noreturn]] void Exit(int exitCode, std::string_view farewell) override {
     std::fflush(stdout);
-    WriteAll(STDOUT_FILENO, farewell.data(), farewell.size());
+    const std::string text = AsTheTerminalShowsIt(farewell);
+    WriteAll(STDOUT_FILENO, text.data(), text.size());
     std::exit(exitCode);
   }
 

@@ -33,6 +33,18 @@ TEST_F(RealTerminal, ShowsTheConsoleCellsInTheirTintsAndFollowsTheKeys) {
   EXPECT_TRUE(editor.ScreenShows("entries to vaskfile.dat; the previous version is kept as"));
 }
 
+// The terminal adds a carriage return to each line feed itself: the message's line
+// break reaches it as one of each, not as "\r\r\n".
+TEST_F(RealTerminal, ARunTimeErrorMessageEndsItsLineOnce) {
+  fs::remove(folder_ / "vaskfile.dat");
+  EditorInPty editor(folder_, {});
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_NE(editor.Written().find("Runtime error 002 at 0003:0010.\r\n"), std::string::npos)
+      << editor.Written();
+  EXPECT_EQ(editor.Written().find("\r\r\n"), std::string::npos) << editor.Written();
+}
+
 TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
   EditorInPty editor(folder_, {});
   ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
