@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "console/runtime_error.hpp"
@@ -28,6 +29,9 @@ struct ConsoleState {
   int dacComponent = 0;
   // The scan code an extended key still owes the next ReadKey.
   int pendingScan = -1;
+  // The cells of the last frame shown, to tell the terminal which rows changed since.
+  ScreenBuffer shownCells{};
+  bool shownKnown = false;
 };
 
 ConsoleState state;
@@ -90,6 +94,7 @@ void EraseLastEcho() {
 
 void AttachTerminal(Terminal* terminal) {
   state.terminal = terminal;
+  state.shownKnown = false;
 }
 
 Terminal& AttachedTerminal() {
@@ -281,8 +286,30 @@ int RegisterOfTextColour(int colour) {
   return colour;
 }
 
+namespace {
+
+// The rows that differ from the last frame shown, found by comparing whole rows rather
+// than by marking writes: the direct writers set ScreenCells themselves, and the panels
+// are cleared and drawn again the same on every turn, which changes nothing.
+uint32_t TakeChangedRows() {
+  static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+  uint32_t rows = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    Cell* shown = &state.shownCells[y * kScreenWidth];
+    const Cell* now = &ScreenCells[y * kScreenWidth];
+    if (state.shownKnown && std::memcmp(shown, now, kScreenWidth * sizeof(Cell)) == 0) continue;
+    std::memcpy(shown, now, kScreenWidth * sizeof(Cell));
+    rows |= 1u << y;
+  }
+  state.shownKnown = true;
+  return rows;
+}
+
+}  // namespace
+
 void ShowFrame() {
-  state.terminal->Show(Frame{ScreenCells, state.column, state.row, state.registers});
+  state.terminal->Show(
+      Frame{ScreenCells, state.column, state.row, state.registers, TakeChangedRows()});
 }
 
 void RequestBreak() {

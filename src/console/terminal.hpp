@@ -70,12 +70,17 @@ inline constexpr uint8_t F11 = 0x85;
 inline constexpr uint8_t F12 = 0x86;
 }  // namespace scan
 
+// A set of screen rows, bit y for row y.
+inline constexpr uint32_t kEveryRow = (1u << kScreenHeight) - 1;
+
 // The console's whole visible state at one moment.
 struct Frame {
   const ScreenBuffer& cells;
   int cursorColumn;  // 1 to 80
   int cursorRow;     // 1 to 25
   const ColourRegisters& registers;
+  // The rows whose cells may differ from the frame before; the others are the same.
+  uint32_t changedRows = kEveryRow;
 };
 
 class Terminal {

@@ -50,13 +50,18 @@ class RealTerminal final : public Terminal {
   }
   ~RealTerminal() override { Restore(); }
 
+  // The frame is kept and sent when the next key wait begins with no input waiting:
+  // while keys are typed ahead (a paste, a fast typist on a slow link) the frames
+  // between them would be overwritten unseen, and the next one sent brings the
+  // terminal up to date with every row changed meanwhile.
   void Show(const Frame& frame) override {
     cells_ = frame.cells;
     registers_ = frame.registers;
     column_ = frame.cursorColumn;
     row_ = frame.cursorRow;
+    unsentRows_ |= frame.changedRows;
     haveFrame_ = true;
-    Paint();
+    frameUnsent_ = true;
   }
 
   Key ReadKey() override {
@@ -76,13 +81,22 @@ class RealTerminal final : public Terminal {
         if (TooSmall() && key.kind != Key::Kind::Break) continue;
         return key;
       }
+      if (frameUnsent_ && !InputWaiting()) Paint();
       WaitForKeys();
     }
   }
 
   void Bell() override { Send(profile_.Bell); }
 
-  void Restore() override { GiveTerminalBack(); }
+  // The last frame is sent only where it stays to be seen: leaving an alternate screen
+  // throws it away unseen. Painted once at most: a failed write ends the program,
+  // which comes back here.
+  void Restore() override {
+    const bool paintLast = frameUnsent_ && !profile_.AlternateScreen && !leaving_;
+    leaving_ = true;
+    if (paintLast) Paint();
+    GiveTerminalBack();
+  }
 
   [[noreturn]] void Exit(int exitCode, std::string_view farewell) override {
     std::fflush(stdout);
@@ -110,7 +124,13 @@ class RealTerminal final : public Terminal {
     Paint();
   }
 
+  bool InputWaiting() const {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
+  }
+
   void Paint() {
+    frameUnsent_ = false;
     out_.clear();
     if (!TerminalHeld()) {
       // Whatever the screen shows when the terminal is the editor's again, the picture
@@ -125,7 +145,9 @@ class RealTerminal final : public Terminal {
       shadow_ = TerminalShadow{};
       noticeShown_ = true;
     } else if (haveFrame_) {
-      EncodeFrame(Frame{cells_, column_, row_, registers_}, profile_.Output, shadow_, out_);
+      EncodeFrame(Frame{cells_, column_, row_, registers_, unsentRows_}, profile_.Output, shadow_,
+                  out_);
+      unsentRows_ = 0;
       noticeShown_ = false;
     }
     Send(out_);
@@ -193,6 +215,9 @@ class RealTerminal final : public Terminal {
   int column_ = 1;
   int row_ = 1;
   bool haveFrame_ = false;
+  bool frameUnsent_ = false;
+  bool leaving_ = false;
+  uint32_t unsentRows_ = kEveryRow;  // changed since the last frame sent
   int width_ = kScreenWidth;
   int height_ = kScreenHeight;
   bool noticeShown_ = false;

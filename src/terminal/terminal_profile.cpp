@@ -71,7 +71,8 @@ LineDrawingSet DescribedLineDrawing() {
   return set;
 }
 
-OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described, bool utf8) {
+OutputStyle ChooseGlyphsAndColours(const TerminalEnvironment& environment, bool described,
+                                   bool utf8) {
   int colours = TerminfoNumber("colors");
   if (!described) colours = environment.Term.find("256color") != std::string::npos ? 256 : 16;
   const bool rgb = TerminfoFlag("RGB") || TerminfoFlag("Tc");
@@ -82,6 +83,18 @@ OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described,
     return MakeOutputStyle(mode, GlyphSet::Ascii);
   }
   return MakeOutputStyle(mode, GlyphSet::LineDrawing, lineDrawing);
+}
+
+// The encoder erases in the standard sequences, so a terminal's erase counts only
+// where its description gives exactly those, and only where what it erases takes the
+// current background colour (bce); elsewhere an erased cell would show the terminal's
+// own background instead of the picture's.
+OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described, bool utf8) {
+  OutputStyle style = ChooseGlyphsAndColours(environment, described, utf8);
+  const bool backgroundErase = TerminfoFlag("bce");
+  style.EraseCharacters = backgroundErase && TerminfoString("ech") == "\x1b[%p1%dX";
+  style.EraseLineEnd = backgroundErase && TerminfoString("el") == "\x1b[K";
+  return style;
 }
 
 }  // namespace
@@ -133,6 +146,7 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   profile.Leave = TerminfoString("sgr0").value_or("\x1b[0m") + profile.Output.LineDrawingOff +
                   Capability(described, "rmkx", "") + cursorShown;
   // Without an alternate screen the picture is cleared away instead.
+  profile.AlternateScreen = !alternate.empty();
   profile.Leave += alternate.empty() ? TerminfoString("clear").value_or("\x1b[H\x1b[2J")
                                      : Capability(described, "rmcup", "\x1b[?1049l");
   profile.Bell = TerminfoString("bel").value_or("\a");

@@ -27,6 +27,9 @@ struct TerminalProfile {
   OutputStyle Output;
   std::string Enter;  // alternate screen, keypad keys, cursor shown
   std::string Leave;  // colours and characters reset, cursor shown, normal screen back
+  // Whether Enter switches to a screen of the editor's own that Leave switches away
+  // from, so that nothing drawn last is seen.
+  bool AlternateScreen = false;
   std::string Bell;
   std::vector<KeySequence> Keys;
   bool Utf8 = true;

@@ -57,11 +57,19 @@ TEST_F(PictureFrame, FirstFrameDrawsEveryCellInTheRegistersColours) {
   EXPECT_EQ(DifferenceFromConsole(terminal, ScreenCells, ColourRegisterValues(), 68, 23), "");
 }
 
-TEST_F(PictureFrame, UnchangedFrameSendsOnlyTheCursor) {
+// The encoder knows where the cursor is after each frame and moves it only when it must.
+TEST_F(PictureFrame, UnchangedFrameSendsNothingButACursorMove) {
   Encode(direct);
-  EXPECT_EQ(Encode(direct), "\x1b[23;68H");
+  EXPECT_EQ(Encode(direct), "");
   MoveCursor(1, 1);
   EXPECT_EQ(Encode(direct), "\x1b[1H");
+  MoveCursor(1, 2);
+  EXPECT_EQ(Encode(direct), "\n");
+  MoveCursor(4, 2);
+  EXPECT_EQ(Encode(direct), "\x1b[3C");
+  MoveCursor(2, 2);
+  EXPECT_EQ(Encode(direct), "\b\b");
+  EXPECT_EQ(Encode(direct), "");
 }
 
 // The delta fed into a blank terminal paints that one cell and nothing else.
@@ -96,8 +104,9 @@ TEST_F(PictureFrame, ScatteredChangesKeepTheScreenRight) {
   EXPECT_EQ(DifferenceFromConsole(terminal, ScreenCells, ColourRegisterValues(), 80, 25), "");
 }
 
-// Whatever bytes a name holds, the only control byte sent is the Esc that begins the
-// encoder's own sequences, and every cell shows its glyph in its own place.
+// Whatever bytes a name holds, the only control bytes sent are the encoder's own: the
+// Esc that begins its sequences and the cursor moves CR, LF and BS; every cell shows
+// its glyph in its own place.
 TEST(FrameEncoder, ControlBytesInCellsNeverReachTheTerminal) {
   ConsoleSession session;
   for (int i = 0; i < kCellCount; ++i) ScreenCells[i] = {static_cast<uint8_t>(i % 256), 0x07};
@@ -113,8 +122,10 @@ TEST(FrameEncoder, ControlBytesInCellsNeverReachTheTerminal) {
     for (size_t i = 0; i < out.size(); ++i) {
       const auto byte = static_cast<uint8_t>(out[i]);
       if (byte < 0x20 || byte == 0x7F) {
-        ASSERT_EQ(byte, 0x1B) << "at " << i;
-        ASSERT_TRUE(out[i + 1] == '[' || out[i + 1] == '(') << "at " << i;
+        ASSERT_TRUE(byte == 0x1B || byte == '\r' || byte == '\n' || byte == '\b') << "at " << i;
+        if (byte == 0x1B) {
+          ASSERT_TRUE(out[i + 1] == '[' || out[i + 1] == '(') << "at " << i;
+        }
       }
       if (&style != &styles[0]) {
         ASSERT_LT(byte, 0x80) << "at " << i;
@@ -154,7 +165,7 @@ TEST_F(PictureFrame, PaletteChangeRepaintsTheCellsOfThatColour) {
   EXPECT_EQ(RgbOf(terminal.CellAt(77, 13).fg), 0x0000FFu);
   EXPECT_EQ(delta.find("directory"), std::string::npos) << "cells in other colours were sent";
   SetPaletteEntry(6, 1, 2, 3);
-  EXPECT_EQ(Encode(direct), "\x1b[23;68H");
+  EXPECT_EQ(Encode(direct), "");
 }
 
 // The other colour modes: the nearest colours, a bright foreground as bold with 8, and
@@ -344,6 +355,69 @@ TEST(FrameEncoder, LineDrawingSetDrawsShadesAndBlocks) {
   const size_t lastSwitch = out.rfind("\x1b(");
   ASSERT_NE(lastSwitch, std::string::npos);
   EXPECT_EQ(out[lastSwitch + 2], 'B') << "the frame ends in the normal set";
+}
+
+}  // namespace
+}  // namespace areaedit
+
+namespace areaedit {
+namespace {
+
+// A long run of random frames (text, blank runs in several backgrounds, blocks, moves
+// of the cursor), each fed into libvterm: with erasing and without it, the screen is
+// the console's, cell for cell, after every frame, and erasing never costs more.
+TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
+  ConsoleSession session;
+  LoadPalette();
+  DrawBackground();
+  OutputStyle plain = MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode);
+  OutputStyle erasing = plain;
+  erasing.EraseCharacters = true;
+  erasing.EraseLineEnd = true;
+  VirtualTerminal plainScreen(80, 25), erasingScreen(80, 25);
+  TerminalShadow plainShadow, erasingShadow;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  size_t plainBytes = 0, erasingBytes = 0;
+  bool erasedToLineEnd = false, erasedCharacters = false;
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int change = next(4); change >= 0; --change) {
+      const int y = static_cast<int>(next(25));
+      const int x = static_cast<int>(next(80));
+      const int length = static_cast<int>(next(80 - x)) + 1;
+      const auto attribute = static_cast<uint8_t>(next(256));
+      const uint8_t kinds[] = {0x00, 0x20, 0xDB, 'a', 0xB1};
+      const uint8_t character = kinds[next(5)];
+      for (int i = 0; i < length; ++i) {
+        ScreenCells[y * kScreenWidth + x + i] = {
+            character == 'a' ? static_cast<uint8_t>('a' + next(26)) : character, attribute};
+      }
+    }
+    MoveCursor(static_cast<int>(next(80)) + 1, static_cast<int>(next(25)) + 1);
+    std::string plainOut, erasingOut;
+    const Frame current{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()};
+    EncodeFrame(current, plain, plainShadow, plainOut);
+    EncodeFrame(current, erasing, erasingShadow, erasingOut);
+    plainScreen.Feed(plainOut);
+    erasingScreen.Feed(erasingOut);
+    plainBytes += plainOut.size();
+    erasingBytes += erasingOut.size();
+    ASSERT_EQ(DifferenceFromConsole(plainScreen, ScreenCells, ColourRegisterValues(),
+                                    CursorColumn(), CursorRow()),
+              "")
+        << "plain, frame " << frame;
+    ASSERT_EQ(DifferenceFromConsole(erasingScreen, ScreenCells, ColourRegisterValues(),
+                                    CursorColumn(), CursorRow()),
+              "")
+        << "erasing, frame " << frame;
+    erasedToLineEnd = erasedToLineEnd || erasingOut.find("\x1b[K") != std::string::npos;
+    erasedCharacters = erasedCharacters || erasingOut.find('X') != std::string::npos;
+  }
+  EXPECT_TRUE(erasedToLineEnd && erasedCharacters);
+  EXPECT_LT(erasingBytes, plainBytes);
 }
 
 }  // namespace

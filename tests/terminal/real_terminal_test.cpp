@@ -45,6 +45,39 @@ TEST_F(RealTerminal, ARunTimeErrorMessageEndsItsLineOnce) {
   EXPECT_EQ(editor.Written().find("\r\r\n"), std::string::npos) << editor.Written();
 }
 
+// Blanks erased (xterm's description has erasing in the background colour) or written
+// out (screen's has not), and keys typed ahead, whose frames are skipped: after each
+// step the screen is the console's, cell for cell.
+TEST_F(RealTerminal, ErasedOrWrittenBlanksAndTypeAheadShowTheConsolesScreen) {
+  const struct {
+    const char* bytes;
+    std::vector<std::vector<Key>> turns;  // the keys each turn of the loop reads
+  } steps[] = {
+      {"\x1b[B\x1b[B\r", {{kDown}, {kDown}, {kEnter}}},
+      {"mq", {{Key::Char('m'), Key::Char('q')}}},
+      {"\x1b[D\x1b[A", {{kLeft}, {kUp}}},
+      {"dn", {{Key::Char('d'), Key::Char('n')}}},
+  };
+  for (const char* term : {"xterm-256color", "screen-256color"}) {
+    SCOPED_TRACE(term);
+    ConsoleEditor console(folder_);
+    LaunchOptions options;
+    options.term = term;
+    EditorInPty editor(folder_, options);
+    ExpectSameScreen(editor, console, "start");
+    for (const auto& step : steps) {
+      for (const std::vector<Key>& turn : step.turns) {
+        console.terminal.Type({turn.begin(), turn.end() - 1});
+        console.Press(turn.back());
+      }
+      editor.Send(step.bytes);
+      ExpectSameScreen(editor, console, step.bytes);
+    }
+    editor.Send("\x03");
+    EXPECT_NE(editor.WaitForEnd(), -1);
+  }
+}
+
 TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
   EditorInPty editor(folder_, {});
   ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));

@@ -50,6 +50,29 @@ TEST(TerminalProfile, ComesFromTheDescriptionOrSensibleDefaults) {
   }
 }
 
+// Erasing is used only where the terminal fills erased cells with the current background
+// (screen and vt100 have erase to line end but not that) and gives the standard sequences;
+// only an alternate screen hides what is drawn last.
+TEST(TerminalProfile, EraseOnlyInTheBackgroundColourAndTheAlternateScreen) {
+  const struct {
+    const char* term;
+    bool erase;
+    bool alternate;
+  } cases[] = {
+      {"xterm-256color", true, true},    {"linux", true, false},
+      {"screen", false, true},           {"vt100", false, false},
+      {"no-such-terminal", false, true},
+  };
+  for (const auto& test : cases) {
+    TerminalEnvironment environment;
+    environment.Term = test.term;
+    const TerminalProfile profile = ReadTerminalProfile(environment);
+    EXPECT_EQ(profile.Output.EraseCharacters, test.erase) << test.term;
+    EXPECT_EQ(profile.Output.EraseLineEnd, test.erase) << test.term;
+    EXPECT_EQ(profile.AlternateScreen, test.alternate) << test.term;
+  }
+}
+
 TEST(TerminalProfile, DescribedKeysAreTakenOnlyWhenTheyBeginWithEsc) {
   TerminalEnvironment environment;
   environment.Term = "linux";
