@@ -43,21 +43,6 @@ int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
   return 0;
 }
 
-int WriteAt(int fd, std::span<const uint8_t> bytes, uint64_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t moved =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (moved < 0) {
-      if (errno == EINTR) continue;
-      return ErrorNumber(errno, FileStep::Write);
-    }
-    if (moved == 0) return error::DiskFull;
-    done += static_cast<size_t>(moved);
-  }
-  return 0;
-}
-
 }  // namespace
 
 SafeSave::SafeSave(StructureFolder& folder, Overwrite overwrite)
@@ -144,7 +129,8 @@ int SafeSave::BeginInPlace(uint64_t newLength) {
 }
 
 int SafeSave::Write(std::span<const uint8_t> bytes) {
-  const int failure = inPlace_ ? WriteAt(fd_, bytes, written_) : WriteAll(temporary_.Fd, bytes);
+  const int failure = inPlace_ ? WriteAll(fd_, bytes, static_cast<int64_t>(written_))
+                               : WriteAll(temporary_.Fd, bytes);
   if (failure != 0) return Fail(failure);
   written_ += bytes.size();
   return 0;

@@ -151,10 +151,13 @@ void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names) {
   closedir(folder);
 }
 
-int WriteAll(int fd, std::span<const uint8_t> bytes) {
+int WriteAll(int fd, std::span<const uint8_t> bytes, int64_t at) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t moved = write(fd, bytes.data() + done, bytes.size() - done);
+    const uint8_t* from = bytes.data() + done;
+    const size_t size = bytes.size() - done;
+    const ssize_t moved =
+        at < 0 ? write(fd, from, size) : pwrite(fd, from, size, static_cast<off_t>(at + done));
     if (moved < 0) {
       if (errno == EINTR) continue;
       return ErrorNumber(errno, FileStep::Write);

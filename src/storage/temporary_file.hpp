@@ -44,7 +44,8 @@ std::string NewTemporaryName(const std::string& name);
 // of its own can be running then.
 void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names);
 
-// Writes all of bytes at the file's position; error 101 when the system takes none.
-[[nodiscard]] int WriteAll(int fd, std::span<const uint8_t> bytes);
+// Writes all of bytes at offset at, or at the file's position when at is negative;
+// error 101 when the system takes none.
+[[nodiscard]] int WriteAll(int fd, std::span<const uint8_t> bytes, int64_t at = -1);
 
 }  // namespace areaedit

@@ -20,10 +20,6 @@ namespace {
 
 using namespace testing;  // NOLINT: the helpers read best unqualified
 
-constexpr const char* kFile = "vaskfile.dat";
-constexpr const char* kBackup = "vaskfile.bak";
-// The child's exit code when the save ended before the step was reached.
-constexpr int kStepNotReached = 42;
 // Far more steps than a save takes, so that a save that never ends its loop shows.
 constexpr int kMostSteps = 200;
 

@@ -25,10 +25,6 @@ namespace {
 
 using namespace testing;  // NOLINT: the helpers read best unqualified
 
-constexpr const char* kFile = "vaskfile.dat";
-constexpr const char* kBackup = "vaskfile.bak";
-constexpr uid_t kNobody = 65534;
-
 struct HostileFolder : InTemporaryFolder {
   ConsoleSession console;
   EntryTable table{};

@@ -21,12 +21,8 @@ namespace {
 
 using namespace testing;  // NOLINT: the helpers read best unqualified
 
-constexpr const char* kFile = "vaskfile.dat";
-constexpr const char* kBackup = "vaskfile.bak";
-constexpr uid_t kNobody = 65534;
 constexpr int kCannotDropPrivileges = 90;
 constexpr int kBackupReported = 91;
-constexpr int kStepNotReached = 42;
 
 // Root may write any folder: the save runs as an ordinary user then.
 bool ActAsOrdinaryUser() {

@@ -13,8 +13,6 @@ namespace {
 
 using namespace testing;  // NOLINT: the helpers read best unqualified
 
-constexpr const char* kFile = "vaskfile.dat";
-
 struct SaveReportFile : InTemporaryFolder {
   ConsoleSession console;
 };

@@ -3,6 +3,7 @@
 // reads and writes, and ways to make the file system fail for real.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,13 @@
 namespace areaedit::testing {
 
 using Bytes = std::vector<uint8_t>;
+
+inline constexpr const char* kFile = "vaskfile.dat";
+inline constexpr const char* kBackup = "vaskfile.bak";
+// An unprivileged user, for tests that run as root and act as someone else.
+inline constexpr uid_t kNobody = 65534;
+// The exit code of a child whose save ended before the injected step was reached.
+inline constexpr int kStepNotReached = 42;
 
 // Pieces of a file written out by hand, joined in order.
 Bytes Join(std::initializer_list<Bytes> pieces);

@@ -26,9 +26,6 @@ namespace {
 
 using namespace testing;  // NOLINT: the helpers read best unqualified
 
-constexpr const char* kFile = "vaskfile.dat";
-constexpr const char* kBackup = "vaskfile.bak";
-
 std::string StopMessage(int number, ErrorSite where) {
   char buffer[40];
   return std::string(FormatRuntimeError(number, where, buffer));
