@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs, by Debian package name, whatever the build, the tests and the benchmarks
-# need and the machine lacks. As root it calls apt-get; otherwise sudo apt-get.
+# Installs, by Debian package name, what the machine lacks. With "run", only what
+# building and running the two programs need (scripts/run-example.sh); without it,
+# also what the tests, the benchmarks, the fuzzers and the package check need
+# (scripts/test.sh, scripts/bench.sh). As root it calls apt-get; otherwise sudo apt-get.
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev libvterm-dev
+  libncurses-dev
   libcli11-dev nlohmann-json3-dev
-  clang libclang-rt-dev
 )
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libvterm-dev
+  clang libclang-rt-dev
+  mandoc man-db dpkg-dev lintian libxml2-utils
+)
+
+packages=("${run_packages[@]}")
+case ${1:-all} in
+  run) ;;
+  all) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run]" >&2
+    exit 64
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

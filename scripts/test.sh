@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the dev preset (debug, warnings as errors,
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, then runs each
-# libFuzzer target for a bounded time under the sanitizers.
+# libFuzzer target for a bounded time under the sanitizers, and last checks the Debian
+# package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +24,7 @@ for fuzzer in build/fuzz/fuzz/*_fuzz; do
   echo "Fuzzing $name for ${fuzz_seconds}s"
   "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
 done
+
+# --- Packaging: the Debian package built from the release build, unpacked into a
+# scratch root and used there, and linted (scripts/check-package.sh). ---
+scripts/check-package.sh

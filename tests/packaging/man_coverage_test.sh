@@ -8,8 +8,8 @@ areaedit=$1 areactl=$2 pages=$3
 failures=0
 
 # The options of a page as mdoc writes them, "Fl \-read\-only", read without the
-# backslashes.
-page_has_option() { tr -d '\\' <"$pages/$1" | grep -qE -- "Fl -${2#--}([^a-z-]|$)"; }
+# backslashes. (No pipe into grep -q: its early exit would fail the pipeline.)
+page_has_option() { grep -qE -- "Fl -${2#--}([^a-z-]|$)" <<<"$(tr -d '\\' <"$pages/$1")"; }
 
 help=$("$areaedit" --help) || { echo "FAIL: areaedit --help"; exit 1; }
 for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
