@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "browser/editor.hpp"
+#include "browser/file_claim.hpp"
 #include "command_line/command_line.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
@@ -21,8 +22,12 @@ int main(int argc, char** argv) {
     return areaedit::WriteFirstScreenSvg({command.Options.Path, command.PictureDirectory},
                                          std::cout, std::cerr);
   }
+  // A second writer is refused before the terminal is touched, too.
+  areaedit::EditorState state;
+  state.Options = command.Options;
+  if (int code = areaedit::ClaimForEditing(state, std::cerr)) return code;
   auto terminal = areaedit::OpenRealTerminal();
   areaedit::AttachTerminal(terminal.get());
-  const areaedit::SaveReport saved = areaedit::RunEditor(command.Options);
-  areaedit::EndProgram(0, areaedit::DescribeSave(saved));
+  const areaedit::SaveReport saved = areaedit::RunEditor(state);
+  areaedit::EndProgram(saved.ExitCode, areaedit::DescribeSave(saved));
 }

@@ -190,9 +190,7 @@ SaveReport ShutDown(EditorState& state) {
   return report;
 }
 
-SaveReport RunEditor(const EditorOptions& options) {
-  EditorState state;
-  state.Options = options;
+SaveReport RunEditor(EditorState& state) {
   StartUp(state);
   RunSelectionLoop(state);
   return ShutDown(state);

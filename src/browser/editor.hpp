@@ -39,9 +39,10 @@ struct EditorState {
   bool NoticeRowUsed = false;  // row 16 holds what an earlier turn wrote there
 };
 
-// Start-up, the loop until X or Esc, shutdown. Returns what the save did, for the
-// program entry to say so and end the process with exit code 0.
-SaveReport RunEditor(const EditorOptions& options);
+// Start-up, the loop until X or Esc, shutdown, on state with its Options set (and its
+// folder opened and locked by ClaimForEditing, file_claim.hpp). Returns what the save
+// did, for the program entry to say so and end the process with the report's code.
+SaveReport RunEditor(EditorState& state);
 
 // The three phases, for callers (tests, benchmarks) that bring their own table.
 void StartUp(EditorState& state);

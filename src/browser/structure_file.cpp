@@ -1,6 +1,7 @@
 #include "browser/structure_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "browser/changed_file_prompt.hpp"
 #include "browser/load_hints.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
@@ -73,12 +75,12 @@ void StopOnFailure(int number, ErrorSite where) {
   if (number != 0) RuntimeErrorStop(number, where);
 }
 
-// A save step: the changed-file answer for the outcomes that are no failure.
-void CheckStep(int result, ErrorSite where, const EntryTable& table, StructureFolder& folder) {
-  if (result == outcome::NameChanged || result == outcome::LockHeld) {
-    StopOnChangedFile(table, folder, result);
-  }
+// A save step's result: the outcomes that say the file is not the one loaded, or
+// another program is writing it, come back; any other failure stops.
+int Changed(int result, ErrorSite where) {
+  if (result == outcome::NameChanged || result == outcome::LockHeld) return result;
   StopOnFailure(result, where);
+  return 0;
 }
 
 // The file's first bytes, the count and then the records, as the format reads them.
@@ -120,6 +122,89 @@ int WriteBeside(const StructureFolder& folder, std::span<const uint8_t> bytes, s
   return error::AccessDenied;
 }
 
+// One whole save of file into the loaded file. 0 once the new file is in place, with
+// report filled but for the entries; outcome::NameChanged or outcome::LockHeld, with
+// nothing written over the file, when it is no longer the one loaded or another
+// program is writing it. Every failure stops.
+int TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const std::string& path,
+            SaveReport& report) {
+  const int count = ScanStructure(file).Count;
+  SafeSave save(folder, Overwrite::Allowed);
+  if (int changed = Changed(save.Begin(file.size()), site::SaveCreate)) return changed;
+  StopOnFailure(save.Write({file.data(), kCountBytes}), site::SaveWriteCount);
+  // 20 records a write, so that the dots show how far the writing got.
+  for (int first = 1; first <= count; first += kRecordsPerDot) {
+    const int last = std::min(first + kRecordsPerDot - 1, count);
+    StopOnFailure(save.Write(RecordsOf(file, first, last)), site::SaveWriteRecord);
+    if (last % kRecordsPerDot == 0) WriteChar('.');
+  }
+  StopOnFailure(save.Flush(), site::SaveFlush);
+  StopOnFailure(save.Close(), site::SaveClose);
+  if (int changed = Changed(save.KeepBackup(), site::SaveBackup)) return changed;
+  if (int changed = Changed(save.Replace(), site::SaveReplace)) return changed;
+  report.File = path;
+  report.Backup = save.BackupMade() ? folder.PathOf(BackupNameFor(folder.Name())) : std::string();
+  SetBreakNote(DescribeSave(report));
+  // The new file is in place; the data may not be on disk yet, which still stops.
+  StopOnFailure(save.FlushFolder(), site::SaveFlushFolder);
+  EndProgressLine();
+  return 0;
+}
+
+// The run's tree kept beside a file that another program replaced, before the
+// operator is asked what to do with it: whatever the answer, and whatever ends the
+// program meanwhile, the tree is on disk.
+struct ChangedFileCopy {
+  bool tried = false;
+  std::string name;  // in the folder, once written
+  int failure = 0;   // why it could not be written
+  bool Written() const { return tried && failure == 0; }
+};
+
+// The end of a run whose operator kept the other program's file.
+[[noreturn]] void KeepOtherVersion(const StructureFolder& folder, const ChangedFileCopy& copy) {
+  std::string message = Printable(folder.PathOf(folder.Name()));
+  message += " was replaced by another program while the editor ran, so it is left as it is; ";
+  if (copy.Written()) {
+    message += "this run's tree is saved as " + Printable(folder.PathOf(copy.name)) + ".\r\n";
+  } else {
+    message += "this run's tree could not be saved beside it (" +
+               std::string(ErrorText(copy.failure)) + ") and is lost.\r\n";
+  }
+  EndProgram(kKeptChangedFileExitCode, message);
+}
+
+// Whether the name now holds a regular file, or nothing: what a save may replace. A
+// symbolic link put there is never written through, nor anything but a file.
+bool Replaceable(const StructureFolder& folder) {
+  struct stat status {};
+  if (fstatat(folder.Fd(), folder.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT;
+  }
+  return S_ISREG(status.st_mode);
+}
+
+// Keeps the tree beside the file (once), then asks. Returns for Replace, with the file
+// now in place taken as the one to replace; ends the program for Keep, and without
+// asking where what is there now cannot be replaced.
+void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folder,
+                        ChangedFileCopy& copy) {
+  if (!copy.tried) {
+    copy.tried = true;
+    copy.failure = WriteBeside(folder, file, copy.name);
+  }
+  if (!Replaceable(folder)) KeepOtherVersion(folder, copy);
+  const std::string shown =
+      copy.Written() ? copy.name : "(none: " + std::string(ErrorText(copy.failure)) + ")";
+  SetBreakNote(copy.Written() ? "Nothing was saved over the file; this run's tree is kept as " +
+                                    Printable(folder.PathOf(copy.name)) + ".\n"
+                              : std::string(kNothingSavedNote));
+  if (AskAboutChangedFile(shown) == ChangedFileAnswer::Keep) KeepOtherVersion(folder, copy);
+  FileIdentity now;
+  StopOnFailure(folder.Current(now), site::SaveCreate);
+  folder.Remember(now);
+}
+
 }  // namespace
 
 void LoadStructure(EntryTable& table, StructureFolder& folder, const std::string& path,
@@ -128,7 +213,9 @@ void LoadStructure(EntryTable& table, StructureFolder& folder, const std::string
   // Free before the file is opened, so that a stop on a missing file leaves no slot in use.
   for (int i = 1; i <= kSlotCount; ++i) table[i].InUse = 0;
   InputFile file;
-  int failure = folder.Open(path);
+  // A folder opened already (and locked, file_claim.hpp) is kept: opening it again
+  // would let the lock go.
+  int failure = folder.IsOpen() ? 0 : folder.Open(path);
   if (failure == outcome::UntrustedLink) RefuseLink(folder);
   if (failure == 0) failure = file.Open(folder, mode);
   if (failure != 0) RuntimeErrorStop(failure, site::LoadOpen, LoadOpenHint(failure, path, mode));
@@ -154,41 +241,37 @@ void LoadStructure(EntryTable& table, StructureFolder& folder, const std::string
 
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
                          const std::string& path) {
-  StartProgressLine("Saving Directory Structure.");
   const std::vector<uint8_t> file = EncodeStructure(table);
-  const int count = ScanStructure(file).Count;
-  if (!folder.IsOpen()) OpenFolder(folder, path, site::SaveCreate);
-  SafeSave save(folder, Overwrite::Allowed);
-  CheckStep(save.Begin(file.size()), site::SaveCreate, table, folder);
-  StopOnFailure(save.Write({file.data(), kCountBytes}), site::SaveWriteCount);
-  // 20 records a write, so that the dots show how far the writing got.
-  for (int first = 1; first <= count; first += kRecordsPerDot) {
-    const int last = std::min(first + kRecordsPerDot - 1, count);
-    StopOnFailure(save.Write(RecordsOf(file, first, last)), site::SaveWriteRecord);
-    if (last % kRecordsPerDot == 0) WriteChar('.');
+  ChangedFileCopy copy;
+  for (;;) {
+    StartProgressLine("Saving Directory Structure.");
+    if (!folder.IsOpen()) OpenFolder(folder, path, site::SaveCreate);
+    SaveReport report;
+    report.Entries = EntriesInUse(table);
+    const int changed = TrySave(file, folder, path, report);
+    if (changed == 0) {
+      if (copy.Written()) {
+        unlinkat(folder.Fd(), copy.name.c_str(), 0);  // the file itself holds the tree now
+        report.OverOtherVersion = true;
+        report.ExitCode = kReplacedChangedFileExitCode;
+      }
+      return report;
+    }
+    if (changed == outcome::LockHeld) StopOnChangedFile(table, folder, changed);
+    AskBeforeReplacing(file, folder, copy);
   }
-  StopOnFailure(save.Flush(), site::SaveFlush);
-  StopOnFailure(save.Close(), site::SaveClose);
-  CheckStep(save.KeepBackup(), site::SaveBackup, table, folder);
-  CheckStep(save.Replace(), site::SaveReplace, table, folder);
-  const std::string backup =
-      save.BackupMade() ? folder.PathOf(BackupNameFor(folder.Name())) : std::string();
-  const SaveReport report{path, EntriesInUse(table), backup};
-  SetBreakNote(DescribeSave(report));
-  // The new file is in place; the data may not be on disk yet, which still stops.
-  StopOnFailure(save.FlushFolder(), site::SaveFlushFolder);
-  EndProgressLine();
-  return report;
 }
 
 std::string DescribeSave(const SaveReport& report) {
   if (report.File.empty()) return std::string(kNothingSavedNote);
   std::string line = "Saved " + std::to_string(report.Entries) +
                      (report.Entries == 1 ? " entry to " : " entries to ") + Printable(report.File);
+  const char* version =
+      report.OverOtherVersion ? "another program's version" : "the previous version";
   if (report.Backup.empty()) {
-    line += "; no backup could be made, so the previous version is gone.\n";
+    line += "; no backup could be made, so " + std::string(version) + " is gone.\n";
   } else {
-    line += "; the previous version is kept as " + Printable(report.Backup) + ".\n";
+    line += "; " + std::string(version) + " is kept as " + Printable(report.Backup) + ".\n";
   }
   return line;
 }

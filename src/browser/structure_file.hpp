@@ -28,6 +28,10 @@ struct SaveReport {
   std::string File;    // the file written, as the editor names it; "" when none was
   int Entries = 0;     // entries in use
   std::string Backup;  // where the previous version is kept; "" when none could be made
+  // The file had been replaced by another program and the operator chose to write over
+  // it: the backup holds that program's version.
+  bool OverOtherVersion = false;
+  int ExitCode = 0;  // for the end of the run: 0, or kReplacedChangedFileExitCode
 };
 
 // Writes slots 1 to N (the highest slot in use) back into the file that was loaded
@@ -39,8 +43,15 @@ struct SaveReport {
 // as it was; a failed flush of the folder afterwards (site::SaveFlushFolder) comes with
 // the new contents already in place, which may not survive a crash of the system.
 // Once the new file is in place, a Ctrl-Break at the last progress write says that it
-// was saved instead of that nothing was. If the name no longer refers to the loaded
-// file, or another program is writing it, see StopOnChangedFile.
+// was saved instead of that nothing was.
+//
+// When the name no longer refers to the loaded file (another program, ignoring the
+// lock, put its own file there), nothing is written over it unasked: the run's tree is
+// first kept in a new file beside it, then the operator is asked in the menu panel
+// (AskAboutChangedFile). Replace saves over the other version, which becomes the
+// backup, and removes the copy beside it; Keep ends the program with a message naming
+// the copy and kKeptChangedFileExitCode. When another program is writing the file at
+// that moment, see StopOnChangedFile.
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
                          const std::string& path = kStructureFileName);
 
@@ -54,8 +65,8 @@ SaveReport SaveStructure(const EntryTable& table);
 // terminal a command.
 std::string DescribeSave(const SaveReport& report);
 
-// The answer to a save that finds the file replaced by another program since the
-// load (outcome::NameChanged) or another program writing it (outcome::LockHeld):
+// The answer to a save that finds another program writing the file
+// (outcome::LockHeld), which a run that holds the lock from its start never meets:
 // nothing is written over it; the run's tree goes to a new file beside it, and the
 // program ends with a message that names that file, and kRefusedExitCode.
 [[noreturn]] void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, int outcome);

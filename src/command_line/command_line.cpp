@@ -48,8 +48,14 @@ folder's write lock, and a second editor, or an areactl command that writes ther
 refused before it changes anything. Readers are never blocked, and a lock never
 outlives its process.
 
-Exit codes: 0 left with X or Esc; 1 the file holds more than 1000 records; 2 to 203
-the run-time error's number; 64 a wrong command line; 255 Ctrl-C.)";
+Nothing overwritten unseen: if another program replaced the file while the editor ran,
+X first keeps this run's tree beside it (vaskfile-1.dat), then asks whether to replace
+the file (the other version becomes the backup) or keep it.
+
+Exit codes: 0 left with X or Esc; 1 the file was refused (more than 1000 records, a
+link of another user); 2 to 203 the run-time error's number; 10 the other program's
+version was replaced; 11 it was kept; 64 a wrong command line; 75 another program
+holds the file for writing; 255 Ctrl-C.)";
 
 // A path given as "folder/" names the folder; the slashes go so that the file's name
 // reads "folder/vaskfile.dat".

@@ -82,6 +82,16 @@ TEST(ReadOnlyMode, KeysThatChangeTheTreeOnlyBeep) {
   }
 }
 
+// T only marks an entry, so its refusal shows in the mark, not the table.
+TEST(ReadOnlyMode, TakeOnlyBeeps) {
+  for (bool readOnly : {false, true}) {
+    ReadOnlyTree tree(readOnly);
+    tree.Run({"t"});
+    EXPECT_EQ(tree.state.MarkedEntry != 0, !readOnly);
+    EXPECT_EQ(tree.terminal.bells, readOnly ? 1 : 0);
+  }
+}
+
 TEST(ReadOnlyMode, BrowsingWorksAndXLeaves) {
   ReadOnlyTree tree(true);
   tree.Run({kEnter});

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "browser/changed_file_prompt.hpp"
 #include "browser/structure_file.hpp"
 #include "file_faults.hpp"
 #include "storage/file_errors.hpp"
@@ -84,8 +85,9 @@ TEST_F(HostileFolder, ASwapAfterTheLoadIsNeverWrittenThrough) {
     c.swap();
     const Bytes swapped = ReadFile(kFile);
     const EntryTable next = TableWithSlots({7});
+    console.terminal.Type({Key::Char('k')});  // asked, the operator keeps the other file
     const Ending ending = Save(next);
-    EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
+    EXPECT_EQ(ending.ExitCode, kKeptChangedFileExitCode);
     EXPECT_EQ(ending.Message,
               "vaskfile.dat was replaced by another program while the editor ran, so it is left "
               "as it is; this run's tree is saved as vaskfile-1.dat.\r\n");
@@ -96,6 +98,54 @@ TEST_F(HostileFolder, ASwapAfterTheLoadIsNeverWrittenThrough) {
     EXPECT_FALSE(Exists("rootonly/new"));
     EXPECT_FALSE(Exists(kBackup));
     EXPECT_EQ(OtherNames({kFile, "vaskfile-1.dat", "rootonly"}), std::vector<std::string>{});
+  }
+}
+
+// The same swaps, and the operator would answer Replace: a file (or nothing) there is
+// replaced, the other version kept as the backup; a link is never written through, and
+// the run ends as if the operator had kept it, without asking.
+TEST_F(HostileFolder, ReplacingASwappedFileNeverWritesThroughALink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  const struct {
+    const char* what;
+    std::function<void()> swap;
+    bool replaced;
+  } cases[] = {
+      {"a link to a root-only file", [] { SwapInLink("rootonly/secret", kFile, kNobody); }, false},
+      {"a link of root's own", [] { SwapInLink("rootonly/secret", kFile, 0); }, false},
+      {"a link to a file that does not exist", [] { SwapInLink("rootonly/new", kFile, kNobody); },
+       false},
+      {"another file", [] { SwapInFile(Chars("the attacker's"), kFile); }, true},
+      {"nothing", [] { std::filesystem::remove(kFile); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {kFile, kBackup, "vaskfile-1.dat"}) std::filesystem::remove(name);
+    WriteFile(kFile, GoldenBytes());
+    ASSERT_FALSE(Load().Stopped);
+    c.swap();
+    const Bytes swapped = ReadFile(kFile);
+    const EntryTable next = TableWithSlots({7});
+    const size_t keys = console.terminal.KeysLeft();
+    console.terminal.Type({Key::Char('r')});
+    const Ending ending = Save(next);
+    EXPECT_EQ(console.terminal.KeysLeft(), keys + (c.replaced ? 0 : 1)) << "asked only for a file";
+    if (c.replaced) {
+      EXPECT_FALSE(ending.Stopped) << ending.Message;
+      struct stat status {};
+      ASSERT_EQ(lstat(kFile, &status), 0);
+      EXPECT_TRUE(S_ISREG(status.st_mode));
+      EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+      EXPECT_EQ(ReadFile(kBackup), swapped) << "the other version is the backup";
+      EXPECT_FALSE(Exists("vaskfile-1.dat")) << "the copy goes once the file holds the tree";
+    } else {
+      EXPECT_EQ(ending.ExitCode, kKeptChangedFileExitCode);
+      EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(next));
+      EXPECT_FALSE(Exists(kBackup));
+    }
+    EXPECT_EQ(ReadFile("rootonly/secret"), Chars("root's own secret"));
+    EXPECT_FALSE(Exists("rootonly/secret.bak"));
+    EXPECT_FALSE(Exists("rootonly/new"));
   }
 }
 
@@ -126,9 +176,10 @@ TEST_F(HostileFolder, ASwapDuringTheSaveIsCaughtBeforeTheRename) {
       if (c.named) noUnnamed.emplace();
       StepFault swap(
           c.step, StepAction::Run, 0, [] { SwapInFile(Chars("the attacker's"), kFile); }, c.call);
+      console.terminal.Type({Key::Char('k')});
       ending = Save(TableWithSlots({3}));
     }
-    EXPECT_EQ(ending.ExitCode, kRefusedExitCode) << ending.Message;
+    EXPECT_EQ(ending.ExitCode, kKeptChangedFileExitCode) << ending.Message;
     EXPECT_EQ(ReadFile(kFile), Chars("the attacker's"));
     EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(TableWithSlots({3})));
     if (Exists(kBackup)) {

@@ -1,0 +1,32 @@
+#include "browser/file_claim.hpp"
+
+#include <ostream>
+
+#include "console/runtime_error.hpp"
+
+namespace areaedit {
+
+namespace {
+
+// The command that opens the same file for reading, as the user would type it.
+std::string ReadOnlyCommand(const std::string& path) {
+  std::string command = "areaedit --read-only";
+  if (path != kStructureFileName) command += " " + Printable(path);
+  return command;
+}
+
+}  // namespace
+
+int ClaimForEditing(EditorState& state, std::ostream& err) {
+  if (state.Options.ReadOnly) return 0;
+  if (state.folder.Open(state.Options.Path) != 0) return 0;
+  const LockResult lock = state.folder.LockForWriting();
+  if (lock.Outcome != LockOutcome::HeldElsewhere) return 0;
+  err << "areaedit: " << Printable(state.Options.Path) << " is open for writing in another program";
+  if (lock.Holder > 0) err << " (process " << lock.Holder << ")";
+  err << ", so it is not opened for editing; '" << ReadOnlyCommand(state.Options.Path)
+      << "' opens it for reading only.\n";
+  return kLockHeldExitCode;
+}
+
+}  // namespace areaedit
