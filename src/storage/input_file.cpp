@@ -16,7 +16,8 @@ InputFile::~InputFile() {
 }
 
 int InputFile::Open(StructureFolder& folder, OpenFor mode) {
-  // Not blocking, so that a pipe put in the file's place cannot hold the open.
+  // Not blocking, so that a pipe put in the file's place cannot hold the open; only
+  // regular files are read, on which the flag changes nothing.
   const int flags = (mode == OpenFor::Editing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK |
                     O_NOCTTY | O_CLOEXEC;
   // A reader leaves the file's access time alone where the system lets it (the file's
@@ -27,11 +28,7 @@ int InputFile::Open(StructureFolder& folder, OpenFor mode) {
   struct stat status {};
   if (fstat(fd_, &status) != 0) return ErrorNumber(errno, FileStep::Open);
   if (!S_ISREG(status.st_mode)) return error::AccessDenied;
-  const int current = fcntl(fd_, F_GETFL);
-  if (current < 0 || fcntl(fd_, F_SETFL, current & ~O_NONBLOCK) != 0) {
-    return ErrorNumber(errno, FileStep::Open);
-  }
-  folder.Remember(IdentityOf(fd_));
+  folder.Remember({true, status.st_dev, status.st_ino});
   return 0;
 }
 

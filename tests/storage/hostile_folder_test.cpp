@@ -238,6 +238,17 @@ TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
   }
 }
 
+// A pipe in the file's place would keep a plain open waiting for a writer forever.
+TEST_F(HostileFolder, APipeInTheFilesPlaceIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(kFile, 0666), 0);
+  const Ending ending = Load();
+  EXPECT_EQ(ending.ExitCode, 5);
+  Bytes bytes;
+  uint64_t length = 0;
+  EXPECT_EQ(ReadFileStart(kFile, OpenFor::Reading, 100, bytes, length), 5);
+  EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Error, 5);
+}
+
 // A child that holds the folder's write lock until it is told to let go.
 struct LockHolder {
   pid_t pid = -1;
