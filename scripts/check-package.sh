@@ -26,16 +26,22 @@ done
 [[ -n $(dpkg-deb -f "$deb" Description | sed -n 2p) ]] || fail "no long description"
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/areaedit-package.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/areaedit-install.XXXXXX")
+trap 'rm -rf "$root" "$prefix"' EXIT
 dpkg -x "$deb" "$root"
-for file in usr/bin/areaedit usr/bin/areactl \
-  usr/share/man/man1/areaedit.1.gz usr/share/man/man1/areactl.1.gz \
-  usr/share/bash-completion/completions/areactl \
-  usr/share/doc/areaedit/README.md usr/share/doc/areaedit/copyright \
-  usr/share/doc/areaedit/changelog.gz usr/share/doc/areaedit/examples/vaskfile.dat \
-  usr/share/doc/areaedit/examples/vaskfile.json usr/share/doc/areaedit/examples/vaskfile.svg; do
-  [[ -f $root/$file ]] || fail "the package lacks /$file"
+# The same files from the package and from cmake --install, under their prefix.
+cmake --install build/release --prefix "$prefix" >/dev/null
+for file in bin/areaedit bin/areactl \
+  share/man/man1/areaedit.1.gz share/man/man1/areactl.1.gz \
+  share/bash-completion/completions/areactl \
+  share/doc/areaedit/README.md share/doc/areaedit/copyright \
+  share/doc/areaedit/changelog.gz share/doc/areaedit/examples/vaskfile.dat \
+  share/doc/areaedit/examples/vaskfile.json share/doc/areaedit/examples/vaskfile.svg; do
+  [[ -f $root/usr/$file ]] || fail "the package lacks /usr/$file"
+  [[ -f $prefix/$file ]] || fail "cmake --install left out $file"
 done
+[[ $(cd "$root/usr" && find . -type f | sort) == $(cd "$prefix" && find . -type f | sort) ]] ||
+  fail "the package and cmake --install install different files"
 
 [[ $("$root/usr/bin/areaedit" --version) == *"$version"* ]] || fail "areaedit --version"
 [[ $("$root/usr/bin/areactl" --version) == *"$version"* ]] || fail "areactl --version"
