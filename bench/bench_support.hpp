@@ -28,8 +28,7 @@ struct BenchEditor {
   // The console's frame as the real terminal would send it, into out; its size.
   size_t Encode(const OutputStyle& style, TerminalShadow& shadow, std::string& out) const {
     out.clear();
-    EncodeFrame(Frame{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()}, style,
-                shadow, out);
+    EncodeFrame(TakeFrame(), style, shadow, out);
     return out.size();
   }
 

@@ -52,12 +52,12 @@ void DrawTitle(EntryIndex directory, const EntryTable& table) {
 // it any number); the first 20 in name order are shown and this notice on the title line
 // says how many more there are. It stands right of x 44, where the longest title ends,
 // and its stretch goes back to the shade on every call, so it leaves with the directory.
-void DrawHiddenNotice(EntryIndex directory, const EntryTable& table, const ChildList& list) {
+void DrawHiddenNotice(EntryIndex directory, const ChildList& list, const ChildCounts& counts) {
   constexpr int16_t kFirstX = 45;
   constexpr int16_t kEndX = 77;  // x 77 and 78 are the frame's corner
   PutText(0x12, kFirstX, kTitleY, Repeat(kMediumShade, kEndX - kFirstX).View());
   if (list.Count < kChildListSize) return;
-  const int hidden = ChildCount(directory, table) - list.Count;
+  const int hidden = counts.Of[directory] - list.Count;
   if (hidden <= 0) return;
   Text notice;
   notice.Append(' ');
@@ -104,14 +104,16 @@ void DrawEmptyHint(EntryIndex directory, const EntryTable& table) {
 
 // " (Dir/3 entries)" or " (list #7)" from x; a directory counts all its children, not
 // only the 20 a listing would show.
-void DrawSize(const EntryTable& table, EntryIndex index, bool isDirectory, int16_t x, int16_t row) {
-  const Text size = SizeText(index, table, isDirectory);
+void DrawSize(const EntryTable& table, EntryIndex index, bool isDirectory,
+              const ChildCounts& counts, int16_t x, int16_t row) {
+  const Text size = SizeText(index, table, isDirectory, counts);
   PutText(0x06, x, row, " (");
   PutText(0x0C, static_cast<int16_t>(x + 2), row, size.View());
   PutText(0x06, static_cast<int16_t>(x + 2 + size.Length()), row, ")");
 }
 
-void DrawLine(const EntryTable& table, const ChildList& list, int position, bool selected) {
+void DrawLine(const EntryTable& table, const ChildList& list, const ChildCounts& counts,
+              int position, bool selected) {
   const int16_t row = LineY(list.Count, static_cast<int16_t>(position));
   ClearBox(kPanelX, row, kPanelWidth, 1);
   const Entry& copy = list.Copies[position];
@@ -124,7 +126,7 @@ void DrawLine(const EntryTable& table, const ChildList& list, int position, bool
   } else {
     PutText(copy.IsDirectory != 0 ? 0x0F : 0x07, kTextX, row, name);
   }
-  DrawSize(table, list.Indexes[position], copy.IsDirectory != 0,
+  DrawSize(table, list.Indexes[position], copy.IsDirectory != 0, counts,
            static_cast<int16_t>(afterName + 1), row);
 }
 
@@ -132,12 +134,15 @@ void DrawLine(const EntryTable& table, const ChildList& list, int position, bool
 
 void DrawView(EntryIndex directory, const EntryTable& table, const ChildList& list,
               int16_t selection) {
+  // Every line's size text and the notice count children: one pass counts them all.
+  ChildCounts counts;
+  CountChildren(table, counts);
   DrawTitle(directory, table);
-  DrawHiddenNotice(directory, table, list);
+  DrawHiddenNotice(directory, list, counts);
   ClearAroundLines(list.Count);
   if (list.Count == 0) DrawEmptyHint(directory, table);
   for (int position = 1; position <= list.Count; ++position) {
-    DrawLine(table, list, position, position == selection);
+    DrawLine(table, list, counts, position, position == selection);
   }
 }
 

@@ -307,9 +307,12 @@ uint32_t TakeChangedRows() {
 
 }  // namespace
 
+Frame TakeFrame() {
+  return Frame{ScreenCells, state.column, state.row, state.registers, TakeChangedRows()};
+}
+
 void ShowFrame() {
-  state.terminal->Show(
-      Frame{ScreenCells, state.column, state.row, state.registers, TakeChangedRows()});
+  state.terminal->Show(TakeFrame());
 }
 
 void RequestBreak() {

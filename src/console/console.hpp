@@ -35,7 +35,7 @@ void WriteText(int16_t number);  // as decimal text
 // Like WriteText, but every byte shows as its glyph, 7, 8, 10 and 13 included: for
 // names, whose bytes come from the file and must not move the cursor.
 void WriteGlyphs(std::string_view text);
-void WriteLine();                // 13 then 10
+void WriteLine();  // 13 then 10
 
 // Echoed line input of at most 126 characters; returns the first max of them.
 Text ReadLine(int max);
@@ -61,6 +61,9 @@ const ColourRegisters& ColourRegisterValues();
 // The register a text colour (0 to 15) shows through: 0-5 and 7 the same, 6 20, 8-15 56-63.
 int RegisterOfTextColour(int colour);
 
+// The current frame, its changed rows those since the frame taken before; sent to
+// the terminal by ShowFrame, taken directly by a caller that encodes frames itself.
+Frame TakeFrame();
 // Sends the current frame to the terminal.
 void ShowFrame();
 // Ctrl-Break arriving from outside the key stream (a signal): acted on at the next key

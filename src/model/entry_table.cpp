@@ -20,17 +20,41 @@ int CompareNameKeys(const NameText& a, const NameText& b) {
   return a.Length() < b.Length() ? -1 : 1;
 }
 
-Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory) {
+namespace {
+
+Text SizeTextOf(bool isDirectory, int childCount, int16_t listNumber) {
   Text size;
   if (isDirectory) {
     size.Assign("Dir/");
-    size.Append(NumberText(static_cast<int16_t>(ChildCount(entry, table))));
+    size.Append(NumberText(static_cast<int16_t>(childCount)));
     size.Append(" entries");
   } else {
     size.Assign("list #");
-    size.Append(NumberText(table[entry].ListNumber));
+    size.Append(NumberText(listNumber));
   }
   return size;
+}
+
+}  // namespace
+
+Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory) {
+  return SizeTextOf(isDirectory, isDirectory ? ChildCount(entry, table) : 0,
+                    table[entry].ListNumber);
+}
+
+Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory,
+              const ChildCounts& counts) {
+  return SizeTextOf(isDirectory, counts.Of[entry], table[entry].ListNumber);
+}
+
+void CountChildren(const EntryTable& table, ChildCounts& counts) {
+  counts.Of.fill(0);
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const Entry& entry = table[i];
+    if (entry.InUse != 0 && entry.Parent >= MainDirectory && entry.Parent <= kSlotCount) {
+      ++counts.Of[entry.Parent];
+    }
+  }
 }
 
 int ChildCount(EntryIndex directory, const EntryTable& table) {

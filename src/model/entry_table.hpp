@@ -64,9 +64,20 @@ void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list
 // The number of in-use slots whose Parent is directory, not limited to 20.
 int ChildCount(EntryIndex directory, const EntryTable& table);
 
+// The children in use of the MainDirectory (0) and of every slot, counted in one pass
+// over the table, for a caller that needs the counts of a whole listing. A Parent
+// outside 0 to 1000 (a loaded file can hold one) counts nowhere.
+struct ChildCounts {
+  std::array<int, kSlotCount + 1> Of{};  // indexed by EntryIndex
+};
+void CountChildren(const EntryTable& table, ChildCounts& counts);
+
 // What the view shows after an entry's name: "Dir/" + its children in use + " entries"
 // for a directory, "list #" + its ListNumber for a list.
 Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory);
+// The same, with the children already counted.
+Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory,
+              const ChildCounts& counts);
 
 // Sorts children by name as the listing does: an exchange sort whose order of equal
 // keys is what the operator sees, so callers that must agree with the screen use it.

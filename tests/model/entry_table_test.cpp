@@ -77,6 +77,26 @@ TEST(ListChildren, MoreThanTwentyListsTheFirstTwentyByName) {
   EXPECT_EQ(ChildCount(0, table), 30);
 }
 
+// One pass gives every directory the count ChildCount gives it, with unused slots and
+// Parents outside the table (a loaded file can hold any) counted nowhere.
+TEST(CountChildren, AgreesWithChildCountForEveryDirectory) {
+  EntryTable table{};
+  const int16_t parents[] = {0, 1, 1, 999, -1, 1000, 1001, 32767, -32768, 7};
+  for (int i = 1; i <= kSlotCount; ++i) {
+    table[i].Parent = parents[i % 10];
+    table[i].InUse = i % 7 == 0 ? 0 : static_cast<uint8_t>(1 + i % 3);
+  }
+  ChildCounts counts;
+  counts.Of.fill(-1);
+  CountChildren(table, counts);
+  for (int directory = 0; directory <= kSlotCount; ++directory) {
+    ASSERT_EQ(counts.Of[directory], ChildCount(static_cast<EntryIndex>(directory), table))
+        << directory;
+  }
+  EXPECT_GT(counts.Of[1], 0);
+  EXPECT_EQ(SizeText(7, table, true, counts).View(), SizeText(7, table, true).View());
+}
+
 TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
   struct Case {
     const char* a;
