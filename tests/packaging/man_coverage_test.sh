@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages keep up with the programs: every long option that a program's
-# --help names, every key that the editor's --help lists, and every areactl
-# subcommand, appears in its page.
+# --help names, every key that the editor's --help lists, every areactl
+# subcommand and every exit code appears in its page.
 # Usage: man_coverage_test.sh AREAEDIT AREACTL PAGES_FOLDER
 set -uo pipefail
 areaedit=$1 areactl=$2 pages=$3
@@ -46,5 +46,25 @@ for subcommand in $subcommands; do
     done
 done
 
-((failures == 0)) && echo "the pages cover every option and subcommand"
+# Every exit code that a program's --help names (the number that starts each clause
+# of its "Exit codes:" paragraph) has an entry in its page's EXIT STATUS list.
+check_exit_codes() {
+    local page=$1 help=$2 code
+    local codes
+    codes=$(sed -n '/^Exit codes:/,/^$/p' <<<"$help" | tr '\n' ' ' | sed 's/^Exit codes://' |
+        tr ';,' '\n\n' | sed -n 's/^ *\([0-9][0-9]*\) .*/\1/p')
+    [[ -n $codes ]] || { echo "FAIL: no exit codes in the --help of $page"; failures=$((failures + 1)); }
+    local listed
+    listed=$(sed -n '/^\.Sh EXIT STATUS/,/^\.Sh /p' "$pages/$page" | grep '^\.It ')
+    for code in $codes; do
+        if ! grep -qE -- "^\.It (.*[^0-9])?$code([^0-9]|$)" <<<"$listed"; then
+            echo "FAIL: $page has no EXIT STATUS entry for $code"
+            failures=$((failures + 1))
+        fi
+    done
+}
+check_exit_codes areaedit.1 "$("$areaedit" --help)"
+check_exit_codes areactl.1 "$("$areactl" --help)"
+
+((failures == 0)) && echo "the pages cover every option, key, subcommand and exit code"
 exit $((failures > 0))
