@@ -93,8 +93,9 @@ void FinishKey(EditorState& state, const AfterKey& after) {
   state.Notice = after.notice;
 }
 
-// On row 17 of the menu panel, which the menu never draws, for the whole run.
+// Notices stand on rows 16 and 17 of the menu panel, which the menu never draws.
 constexpr uint8_t kNoticeAttribute = 0x0E;
+// On row 17 for the whole run.
 constexpr std::string_view kReadOnlyNotice = " Read-only: nothing is saved";
 
 // Row 16: the notice of the last key, else the entry waiting to be put. A row that

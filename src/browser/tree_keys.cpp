@@ -149,7 +149,7 @@ AfterKey Put(EditorState& state) {
 }
 
 AfterKey ShowHelp(EditorState&) {
-  ExplainAndWait({"Up Down PgUp PgDn: move", "Enter Right: open  Left: up", "M make    D delete",
+  ExplainAndWait({"Up Down PgUp PgDn: move", "Enter/Right open, Left back", "M make    D delete",
                   "E name    C list number", "U undo    R redo", "/ find    N find next",
                   "T take    P put (move)", "F1 help   X Esc save, leave"});
   return {};
