@@ -38,8 +38,7 @@ bool LinksUnavailable(int code) {
 }
 
 bool IsRemembered(const StructureFolder& folder, const struct stat& status) {
-  return !S_ISLNK(status.st_mode) &&
-         folder.Remembered() == FileIdentity{true, status.st_dev, status.st_ino};
+  return !S_ISLNK(status.st_mode) && folder.Remembered() == IdentityFrom(status);
 }
 
 // A second name for the old file, which keeps the contents once the new file is

@@ -26,7 +26,7 @@ mode_t CurrentUmask() {
 }
 
 bool SameFile(const FileIdentity& file, const struct stat& status) {
-  return !S_ISLNK(status.st_mode) && file == FileIdentity{true, status.st_dev, status.st_ino};
+  return !S_ISLNK(status.st_mode) && file == IdentityFrom(status);
 }
 
 int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
@@ -65,7 +65,7 @@ int SafeSave::CheckTarget() {
     return 0;
   }
   targetExists_ = true;
-  if (!folder_.HasRemembered()) folder_.Remember({true, status.st_dev, status.st_ino});
+  if (!folder_.HasRemembered()) folder_.Remember(IdentityFrom(status));
   if (!SameFile(folder_.Remembered(), status)) return outcome::NameChanged;
   // A folder, a device or a pipe cannot be truncated and written like a file, and
   // renaming over it would destroy it: refused as the system refuses a folder.

@@ -20,10 +20,6 @@ namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 
-FileIdentity IdentityFrom(const struct stat& status) {
-  return {true, status.st_dev, status.st_ino};
-}
-
 bool TrustedOwner(uid_t owner) {
   return owner == 0 || owner == geteuid();
 }
@@ -58,6 +54,11 @@ pid_t LockHolder(const FileIdentity& file) {
 }
 
 }  // namespace
+
+FileIdentity IdentityFrom(const struct stat& status) {
+  return {true, status.st_dev, status.st_ino, static_cast<int64_t>(status.st_size),
+          static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
 
 FileIdentity IdentityOf(int fd) {
   struct stat status {};

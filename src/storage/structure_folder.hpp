@@ -4,17 +4,23 @@
 // that someone may redirect meanwhile. Also the folder's write lock: one writer at a
 // time, whatever program it is.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 namespace areaedit {
 
-// Which file a name referred to: device and inode, or no file at all.
+// Which file a name referred to: device and inode, or no file at all; and how it
+// stood, its length and last change of contents, so that a program that rewrites the
+// file in place (same inode) is noticed as well as one that renames a new file over it.
 struct FileIdentity {
   bool Exists = false;
   dev_t Device = 0;
   ino_t Inode = 0;
+  int64_t Size = 0;
+  int64_t ModifiedNanoseconds = 0;  // st_mtim
   bool operator==(const FileIdentity&) const = default;
 };
 
@@ -83,7 +89,8 @@ class StructureFolder {
   bool locked_ = false;
 };
 
-// The identity of an open file.
+// The identity of an open file, and of a file by its status.
 FileIdentity IdentityOf(int fd);
+FileIdentity IdentityFrom(const struct stat& status);
 
 }  // namespace areaedit

@@ -73,6 +73,7 @@ TEST_F(HostileFolder, ASwapAfterTheLoadIsNeverWrittenThrough) {
       {"a link of root's own", [] { SwapInLink("rootonly/secret", kFile, 0); }},
       {"a link to a file that does not exist", [] { SwapInLink("rootonly/new", kFile, kNobody); }},
       {"another file", [] { SwapInFile(Chars("the attacker's"), kFile); }},
+      {"the same file written over in place", [] { WriteFile(kFile, Chars("the attacker's")); }},
       {"nothing", [] { std::filesystem::remove(kFile); }},
   };
   for (const auto& c : cases) {

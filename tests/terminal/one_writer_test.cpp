@@ -130,17 +130,19 @@ TEST_F(OneWriter, AHolderKilledWithSigkillDoesNotBlockTheNextStart) {
   EXPECT_EQ(next.WaitForEnd(), 0);
 }
 
-// A program that ignores the lock puts a file of its own in place while the editor runs
-// (a new file renamed over the name, as safe writers do). At X the editor asks; either
-// answer keeps both versions, and the exit code says which was given.
-TEST_F(OneWriter, AFileReplacedUnderTheEditorIsNotOverwrittenUnasked) {
+// A program that ignores the lock puts a file of its own in place while the editor runs:
+// a new file renamed over the name, as safe writers do, or the same file written over
+// in place, as many old programs do. At X the editor asks; either answer keeps both
+// versions, and the exit code says which was given.
+TEST_F(OneWriter, AFileChangedUnderTheEditorIsNotOverwrittenUnasked) {
   const struct {
     const char* answer;
     int code;
-  } cases[] = {{"r", 10}, {"K", 11}};
+    bool inPlace;
+  } cases[] = {{"r", 10, false}, {"K", 11, false}, {"R", 10, true}, {"k", 11, true}};
   const std::string loaded = Bytes("vaskfile.dat");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(std::string(c.answer) + (c.inPlace ? " in place" : " renamed"));
     for (const char* name : {"vaskfile.dat", "vaskfile.bak", "vaskfile-1.dat"}) {
       fs::remove(folder_ / name);
     }
@@ -150,11 +152,16 @@ TEST_F(OneWriter, AFileReplacedUnderTheEditorIsNotOverwrittenUnasked) {
     editor.Send("d");
     editor.Send("y");  // the run deletes the first entry
     ASSERT_TRUE(editor.InputTaken());
-    // Made in another folder, which the editor's lock does not cover, then renamed in.
+    // Made in another folder, which the editor's lock does not cover.
     fs::create_directories(folder_ / "elsewhere");
+    fs::remove(folder_ / "elsewhere" / "theirs.dat");
     ASSERT_EQ(Areactl("init elsewhere/theirs.dat").code, 0);
     const std::string theirs = Bytes("elsewhere/theirs.dat");
-    fs::rename(folder_ / "elsewhere" / "theirs.dat", folder_ / "vaskfile.dat");
+    if (c.inPlace) {
+      std::ofstream(folder_ / "vaskfile.dat", std::ios::binary | std::ios::trunc) << theirs;
+    } else {
+      fs::rename(folder_ / "elsewhere" / "theirs.dat", folder_ / "vaskfile.dat");
+    }
     editor.Send("x");
     ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Another program changed"); }));
     EXPECT_TRUE(editor.ScreenShows("vaskfile-1.dat"));
@@ -169,10 +176,12 @@ TEST_F(OneWriter, AFileReplacedUnderTheEditorIsNotOverwrittenUnasked) {
       EXPECT_EQ(Bytes("vaskfile.dat"), ours);
       EXPECT_EQ(Bytes("vaskfile.bak"), theirs);
       EXPECT_FALSE(fs::exists(folder_ / "vaskfile-1.dat"));
+      EXPECT_NE(editor.Written().find("another program's version is kept as vaskfile.bak"),
+                std::string::npos);
     } else {
       EXPECT_EQ(Bytes("vaskfile.dat"), theirs);
       EXPECT_EQ(Bytes("vaskfile-1.dat"), ours);
-      EXPECT_TRUE(editor.ScreenShows("vaskfile-1.dat")) << "the message names it";
+      EXPECT_TRUE(editor.ScreenShows("this run's tree is saved as vaskfile-1.dat"));
     }
   }
 }
