@@ -28,7 +28,7 @@ int InputFile::Open(StructureFolder& folder, OpenFor mode) {
   struct stat status {};
   if (fstat(fd_, &status) != 0) return ErrorNumber(errno, FileStep::Open);
   if (!S_ISREG(status.st_mode)) return error::AccessDenied;
-  folder.Remember({true, status.st_dev, status.st_ino});
+  folder.Remember(IdentityFrom(status));
   return 0;
 }
 
