@@ -6,7 +6,7 @@
 // the registers' 24-bit tints; the full and half blocks are rectangles too, so that
 // the frame's borders meet without gaps whatever font the viewer has; every other
 // glyph is its code page 437 character in a monospace font, placed at its cell. The
-// cursor is not drawn: a still picture has no blinking cursor to show.
+// cursor is not drawn, and blinking text stands still: a still picture has no time.
 
 #include <string>
 

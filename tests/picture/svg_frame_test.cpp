@@ -164,7 +164,13 @@ TEST_F(SvgPicture, ShowsEveryCellWithItsGlyphAndTints) {
 }
 
 TEST_F(SvgPicture, NoByteOfACellReachesTheDocumentAsMarkupOrAControl) {
+  // Every character byte, each in the attribute of the same value, blink included.
+  for (int c = 0; c < 256; ++c) {
+    ScreenCells[(10 + c / 64) * kScreenWidth + 8 + c % 64] = {static_cast<uint8_t>(c),
+                                                              static_cast<uint8_t>(c)};
+  }
   const std::string svg = FrameToSvg(Current());
+  EXPECT_EQ(DifferenceFromFrame(Read(svg), Current()), "");
   for (unsigned char c : svg) {
     EXPECT_TRUE(c >= 0x20 || c == '\n') << "control byte " << int{c};
   }
