@@ -146,9 +146,12 @@ LockResult StructureFolder::LockForWriting() {
   switch (errno) {
     case EWOULDBLOCK:
       return {LockOutcome::HeldElsewhere, 0, LockHolder(IdentityOf(fd_))};
+    // File systems without such locks; NFS emulates them with byte-range locks, which
+    // want a descriptor open for writing and say EBADF on a folder.
     case ENOLCK:
     case EOPNOTSUPP:
     case EINVAL:
+    case EBADF:
       return {LockOutcome::Unavailable};
     default:
       return {LockOutcome::Failed, ErrorNumber(errno, FileStep::Open)};
