@@ -84,7 +84,10 @@ int SafeSave::CheckTarget() {
 
 int SafeSave::Begin(uint64_t newLength) {
   const LockResult lock = folder_.LockForWriting();
-  if (lock.Outcome == LockOutcome::HeldElsewhere) return outcome::LockHeld;
+  if (lock.Outcome == LockOutcome::HeldElsewhere) {
+    lockHolder_ = lock.Holder;
+    return outcome::LockHeld;
+  }
   if (lock.Outcome == LockOutcome::Failed) return lock.Error;
   // With the lock no other save can be running in this folder: what has the pattern
   // of a save's new file was left by one that was killed.
@@ -226,8 +229,11 @@ SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> byt
     return result;
   }
   SafeSave save(folder, overwrite);
-  if (failed(save.Begin(bytes.size()), SaveStep::Begin) ||
-      failed(save.Write(bytes), SaveStep::Write) || failed(save.Flush(), SaveStep::Flush) ||
+  if (failed(save.Begin(bytes.size()), SaveStep::Begin)) {
+    result.LockHolder = save.LockHolder();
+    return result;
+  }
+  if (failed(save.Write(bytes), SaveStep::Write) || failed(save.Flush(), SaveStep::Flush) ||
       failed(save.Close(), SaveStep::Close) || failed(save.KeepBackup(), SaveStep::KeepBackup) ||
       failed(save.Replace(), SaveStep::Replace)) {
     return result;

@@ -63,6 +63,9 @@ class SafeSave {
   // a save in place.
   bool BackupMade() const { return backupMade_; }
   bool InPlace() const { return inPlace_; }
+  // After outcome::LockHeld: the process that holds the lock, where the system tells
+  // it; else 0.
+  pid_t LockHolder() const { return lockHolder_; }
 
  private:
   [[nodiscard]] int CheckTarget();
@@ -78,6 +81,7 @@ class SafeSave {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   bool backupMade_ = false;
+  pid_t lockHolder_ = 0;
   // In place: the file itself, its old bytes and how far the new ones got.
   bool inPlace_ = false;
   int fd_ = -1;
@@ -95,6 +99,7 @@ struct SaveResult {
   SaveStep Step = SaveStep::None;
   bool NoBackup = false;         // the file existed but was written in place: no backup was made
   std::string RefusedLink = {};  // for outcome::UntrustedLink: the link not followed
+  pid_t LockHolder = 0;          // for outcome::LockHeld: the holder, where the system tells
 };
 
 // Opens path's folder and runs all steps of SafeSave for bytes.

@@ -102,6 +102,8 @@ TEST_F(OneWriter, AreactlWritesAreRefusedWhileTheEditorHoldsTheFile) {
   const ToolRun import = Areactl("import --force tree.json vaskfile.dat");
   EXPECT_NE(import.code, 0) << import.output;
   EXPECT_NE(import.output.find("vaskfile.dat"), std::string::npos) << import.output;
+  EXPECT_NE(import.output.find("(process " + std::to_string(editor.Pid()) + ")"), std::string::npos)
+      << import.output;
   EXPECT_EQ(Bytes("vaskfile.dat"), before);
   EXPECT_EQ(Names(), names) << "no backup, no temporary file";
   for (const char* reader : {"check vaskfile.dat", "tree vaskfile.dat", "export vaskfile.dat"}) {

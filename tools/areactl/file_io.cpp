@@ -58,6 +58,11 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
            " is a symbolic link owned by another user, neither you nor root, so it is not "
            "followed; nothing was changed";
   }
+  if (result.Error == outcome::LockHeld) {
+    std::string text = file + ": cannot write: the file is open for writing in another program";
+    if (result.LockHolder > 0) text += " (process " + std::to_string(result.LockHolder) + ")";
+    return text + "; nothing was changed";
+  }
   if (result.Step == SaveStep::FlushFolder) {
     std::string text = file + ": the new contents are in place";
     if (replacing) text += " (the old ones are kept in " + BackupPathFor(file) + ")";
