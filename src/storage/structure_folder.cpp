@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <deque>
 
 #include "storage/file_errors.hpp"
 #include "storage/paths.hpp"
@@ -22,6 +23,29 @@ constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 
 bool TrustedOwner(uid_t owner) {
   return owner == 0 || owner == geteuid();
+}
+
+// The names of path between its slashes, in order; "" for a trailing slash.
+std::deque<std::string> SplitPath(const std::string& path) {
+  std::deque<std::string> names;
+  size_t start = path.starts_with('/') ? 1 : 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string::npos ? path.size() : slash;
+    if (end > start || slash == std::string::npos) names.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return names;
+}
+
+int ReadLink(int folderFd, const std::string& name, std::string& target) {
+  std::array<char, PATH_MAX> link{};
+  const ssize_t length = readlinkat(folderFd, name.c_str(), link.data(), link.size());
+  if (length < 0) return ErrorNumber(errno, FileStep::Open);
+  if (length == 0 || static_cast<size_t>(length) == link.size()) return error::PathNotFound;
+  target.assign(link.data(), static_cast<size_t>(length));
+  return 0;
 }
 
 int OpenFolder(const std::string& folder) {
@@ -79,39 +103,62 @@ void StructureFolder::Close() {
 
 int StructureFolder::Open(const std::string& path) {
   Close();
-  std::string folder = FolderOf(path);
-  std::string name = BaseOf(path);
-  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
-    if (name.empty() || name == "." || name == "..") return error::PathNotFound;
-    const int fd = OpenFolder(folder);
-    if (fd < 0) return ErrorNumber(errno, FileStep::Create);
+  // The names still to walk, next first. No name is left to the system to resolve:
+  // each symbolic link on the way, folders included, is checked and its text walked in
+  // its place, so that no link of someone else's picks the folder.
+  std::deque<std::string> names = SplitPath(path);
+  int fd = OpenFolder(path.starts_with('/') ? "/" : "");
+  std::string folder = path.starts_with('/') ? "/" : "";
+  int hops = 0;
+  while (fd >= 0 && !names.empty()) {
+    const std::string name = names.front();
+    names.pop_front();
+    const bool last = names.empty();
+    if (name.empty() || name == ".") {
+      if (last) break;  // the path names a folder, not a file in one
+      continue;
+    }
     struct stat status {};
-    if (fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
+    const bool found = fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found && S_ISLNK(status.st_mode)) {
+      if (++hops > kMostLinksFollowed) break;
+      if (!TrustedOwner(status.st_uid)) {
+        close(fd);
+        refusedLink_ = JoinPath(folder, name);
+        refusedOwner_ = status.st_uid;
+        return outcome::UntrustedLink;
+      }
+      std::string target;
+      if (int failure = ReadLink(fd, name, target)) {
+        close(fd);
+        return failure;
+      }
+      std::deque<std::string> more = SplitPath(target);
+      names.insert(names.begin(), more.begin(), more.end());
+      if (target.starts_with('/')) {
+        close(fd);
+        fd = OpenFolder("/");
+        folder = "/";
+      }
+      continue;
+    }
+    if (last) {
+      if (name == "..") break;
+      // Missing, a file, or anything else: opening it tells.
       fd_ = fd;
       folder_ = folder;
       name_ = name;
       return 0;
     }
-    if (!TrustedOwner(status.st_uid)) {
-      close(fd);
-      refusedLink_ = JoinPath(folder, name);
-      refusedOwner_ = status.st_uid;
-      return outcome::UntrustedLink;
-    }
-    std::array<char, PATH_MAX> link{};
-    const ssize_t length = readlinkat(fd, name.c_str(), link.data(), link.size());
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int code = errno;
     close(fd);
-    if (length < 0) return ErrorNumber(code, FileStep::Open);
-    if (length == 0 || static_cast<size_t>(length) == link.size()) return error::PathNotFound;
-    const std::string next(link.data(), static_cast<size_t>(length));
-    const std::string nextFolder = FolderOf(next);
-    if (next.front() == '/')
-      folder = nextFolder;
-    else if (!nextFolder.empty())
-      folder = JoinPath(folder, nextFolder);
-    name = BaseOf(next);
+    if (next < 0) return ErrorNumber(code, FileStep::Create);
+    fd = next;
+    folder = JoinPath(folder, name);
   }
+  if (fd < 0) return ErrorNumber(errno, FileStep::Create);
+  close(fd);
   return error::PathNotFound;
 }
 

@@ -208,23 +208,43 @@ TEST_F(HostileFolder, ATrustedLinkSwappedAfterTheLoadSavesIntoTheLoadedFile) {
   EXPECT_EQ(ReadFile("rootonly/area.bak"), EncodeStructure(old));
 }
 
+// A symbolic link owned by user, made at once.
+void MakeLink(const std::string& target, const std::string& name, uid_t user) {
+  std::filesystem::remove(name);
+  std::filesystem::create_symlink(target, name);
+  ASSERT_EQ(lchown(name.c_str(), user, user), 0);
+}
+
 TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
   WriteFile("rootonly/area.dat", GoldenBytes());
-  std::filesystem::create_symlink("rootonly/area.dat", "hop");
-  // Directly, and at the second link of a chain whose first is root's own.
-  for (const char* first : {"rootonly/area.dat", "hop"}) {
-    SCOPED_TRACE(first);
-    std::filesystem::remove(kFile);
-    const bool chain = std::string(first) == "hop";
-    ASSERT_EQ(lchown("hop", chain ? kNobody : 0, 0), 0);
-    std::filesystem::create_symlink(first, kFile);
-    ASSERT_EQ(lchown(kFile, chain ? 0 : kNobody, 0), 0);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* refused;
+  } cases[] = {
+      {"the file itself", [] { MakeLink("rootonly/area.dat", kFile, kNobody); }, kFile},
+      {"the second link of a chain whose first is root's own",
+       [] {
+         MakeLink("rootonly/area.dat", "hop", kNobody);
+         MakeLink("hop", kFile, 0);
+       },
+       "hop"},
+      {"a folder on the way of root's own link",
+       [] {
+         MakeLink("rootonly", "board", kNobody);
+         MakeLink("board/area.dat", kFile, 0);
+       },
+       "board"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
     for (int slot = 1; slot <= kSlotCount; ++slot) table[slot] = Entry{};
     table[9].InUse = 1;
     const Ending ending = Load();
     EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
-    EXPECT_EQ(ending.Message, std::string(chain ? "hop" : kFile) +
+    EXPECT_EQ(ending.Message, std::string(c.refused) +
                                   " is a symbolic link owned by user 65534, neither the user "
                                   "running the editor nor root, so it is not followed; nothing "
                                   "was loaded and nothing is saved.\r\n");
@@ -237,6 +257,13 @@ TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
     EXPECT_EQ(ReadFile("rootonly/area.dat"), GoldenBytes());
     EXPECT_FALSE(Exists("rootonly/area.bak"));
   }
+  // Root's own links all the way are followed, folders included.
+  MakeLink("rootonly", "board", 0);
+  ASSERT_FALSE(Load().Stopped);
+  EXPECT_EQ(EncodeStructure(table), GoldenBytes());
+  ASSERT_FALSE(Save(TableWithSlots({8})).Stopped);
+  EXPECT_EQ(ReadFile("rootonly/area.dat"), EncodeStructure(TableWithSlots({8})));
+  EXPECT_EQ(ReadFile("rootonly/area.bak"), GoldenBytes());
 }
 
 // A pipe in the file's place would keep a plain open waiting for a writer forever.
