@@ -73,12 +73,12 @@ TEST(Check, EachFindingFromItsSmallestFile) {
       {"below a free slot",
        File({FreeSlot(), Directory("a", 1), List("b", 2)}),
        {"parent-free@2", "unreachable@3"}},
-      {"21 in the MainDirectory", File(Lists(21, 0)), {"too-many-children@0"}},
-      {"21 in a directory", File(directoryWith21), {"too-many-children@1"}},
-      {"a list with children", File({List("a", 0), List("b", 1)}), {"list-with-children@1"}},
-      {"control bytes in a name", File({List("a\x1b[31m", 0)}), {"name-control@1"}},
-      {"DEL in a name", File({List("a\x7f", 0)}), {"name-control@1"}},
-      {"a NUL inside a name", File({List(std::string_view("a\0b", 3), 0)}), {"name-nul@1"}},
+      {"21 in the MainDirectory", File(Lists(21, 0)), {"too-many-children@0!"}},
+      {"21 in a directory", File(directoryWith21), {"too-many-children@1!"}},
+      {"a list with children", File({List("a", 0), List("b", 1)}), {"list-with-children@1!"}},
+      {"control bytes in a name", File({List("a\x1b[31m", 0)}), {"name-control@1!"}},
+      {"DEL in a name", File({List("a\x7f", 0)}), {"name-control@1!"}},
+      {"a NUL inside a name", File({List(std::string_view("a\0b", 3), 0)}), {"name-nul@1!"}},
       {"same name, other case, one directory",
        File({List("Games", 0), List("GAMES", 0)}),
        {"duplicate-name@2!"}},
@@ -102,9 +102,9 @@ TEST(Check, CountsProblemsAndNoticesApart) {
   EXPECT_EQ(report.notices, 1);
   EXPECT_EQ(report.recordsRead, 4);
   EXPECT_EQ(CheckText(report),
-            "area.dat: slot 3: the Parent 1001 is outside 0 to 1000\n"
             "area.dat: slot 4: the directory byte is 0x79, neither \"Y\" nor \"N\"; the editor "
             "reads it as \"N\" and writes \"N\"\n"
+            "area.dat: slot 3: the Parent 1001 is outside 0 to 1000\n"
             "area.dat: slot 2: notice: the name \"X\" is also used by slot 1 in the same "
             "directory\n"
             "area.dat: 4 records read, 2 problems, 1 notice\n");
@@ -112,8 +112,8 @@ TEST(Check, CountsProblemsAndNoticesApart) {
   EXPECT_EQ(json["problems"], 2);
   EXPECT_EQ(json["count"], 4);
   ASSERT_EQ(json["findings"].size(), 3u);
-  EXPECT_EQ(json["findings"][0]["kind"], "parent-outside");
-  EXPECT_EQ(json["findings"][0]["slot"], 3);
+  EXPECT_EQ(json["findings"][1]["kind"], "parent-outside");
+  EXPECT_EQ(json["findings"][1]["slot"], 3);
   EXPECT_EQ(json["findings"][2]["severity"], "notice");
 }
 

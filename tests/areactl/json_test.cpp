@@ -164,16 +164,16 @@ TEST(Import, RefusesWithClearMessages) {
       {"slot out of range", R"({"entries": [{"slot": 0}]})", "from 1 to 1000"},
       {"slot given twice", R"({"entries": [{"slot": 2}, {"slot": 2}]})", "slot 2 is given twice"},
       {"parent outside the table", R"({"entries": [{"parent": 1001}]})",
-       "the parent 1001 is outside 0 to 1000"},
+       "the Parent 1001 is outside 0 to 1000"},
       {"parent not in use",
        R"({"entries": [{"parent": 2}, {"inUse": false, "kind": "directory"}]})",
-       "the parent 2 is not an entry in use"},
-      {"parent not given at all", R"({"entries": [{"parent": 5}]})", "not an entry in use"},
+       "the Parent 2 is a free slot"},
+      {"parent not given at all", R"({"entries": [{"parent": 5}]})", "the Parent 5 is a free slot"},
       {"parent itself", R"({"entries": [{"kind": "directory", "parent": 1}]})",
-       "the parent is the entry itself"},
+       "the Parent is the entry itself"},
       {"a loop",
        R"({"entries": [{"kind": "directory", "parent": 2}, {"kind": "directory", "parent": 1}]})",
-       "leads round in a loop"},
+       "on a loop of Parent links"},
       {"a child whose parent says otherwise", R"({"entries": [{"children": [{"parent": 0}]}]})",
        "contradicts its place among the children of slot 1"},
       {"an unknown field", R"({"entries": [{"name": "a", "listnumber": 3}]})",
@@ -201,12 +201,14 @@ TEST(Import, RefusesWithClearMessages) {
 
 TEST(Import, WritesADirectoryOfMoreThanTwentyWithANotice) {
   std::string twentyOne = R"({"entries": [{"name": "full", "children": [)";
-  for (int k = 0; k < 21; ++k) twentyOne += std::string(k ? "," : "") + R"({"name": "x"})";
+  for (int k = 0; k < 21; ++k)
+    twentyOne += std::string(k ? "," : "") + R"({"name": "x)" + std::to_string(k) + R"("})";
   twentyOne += "]}]}";
   const ImportResult result = ImportJson(json::parse(twentyOne), "in.json");
   EXPECT_EQ(result.errors, std::vector<std::string>{});
   ASSERT_EQ(result.notices.size(), 1u);
-  EXPECT_NE(result.notices[0].find("holds 21 entries"), std::string::npos) << result.notices[0];
+  EXPECT_NE(result.notices[0].find("(slot 1): 21 entries under it"), std::string::npos)
+      << result.notices[0];
   EXPECT_EQ(result.count, 22);
 }
 
@@ -217,12 +219,35 @@ TEST(Import, KeepsAListWithChildrenWithANotice) {
     const ImportResult result = ImportJson(json::parse(input), "in.json");
     EXPECT_EQ(result.errors, std::vector<std::string>{}) << input;
     ASSERT_EQ(result.notices.size(), 1u) << input;
-    EXPECT_NE(result.notices[0].find("the parent 1 is a list"), std::string::npos);
+    EXPECT_NE(result.notices[0].find("(slot 1): the list has 1 entry under it"), std::string::npos);
     EXPECT_EQ(result.table[2].Parent, 1);
     const ImportResult again =
         ImportJson(json::parse(ExportJson(result.table, result.count)), "again.json");
     EXPECT_EQ(EncodeStructure(again.table, again.count),
               EncodeStructure(result.table, result.count));
+  }
+}
+
+// One judge: whatever import accepts, check passes, and the notices are the same.
+TEST(Import, WhatItWritesPassesCheck) {
+  std::string crowded = R"({"entries": [)";
+  for (int k = 0; k < 22; ++k) crowded += std::string(k ? "," : "") + R"({"name": "a"})";
+  crowded += "]}";
+  const std::string inputs[] = {
+      crowded,
+      R"({"entries": [{"name": "l", "kind": "list", "children": [{"name": "under a list"}]}]})",
+      R"({"entries": [{"name": "\u263a\u2190 control glyphs"}, {"name": "a\u0000b"}]})",
+      R"({"entries": [{"slot": 3, "name": "x"}, {"slot": 1, "inUse": false, "parent": 77}]})",
+      R"({"entries": [{"slot": 2, "inUse": false, "kind": "directory", "parent": -4},
+                      {"slot": 5, "parent": 0, "name": "Games", "children": [{"name": "GAMES"}]}]})",
+  };
+  for (const std::string& input : inputs) {
+    const ImportResult result = ImportJson(json::parse(input), "in.json");
+    ASSERT_EQ(result.errors, std::vector<std::string>{}) << input;
+    const std::vector<uint8_t> bytes = EncodeStructure(result.table, result.count);
+    const CheckReport report = CheckStructure("out.dat", bytes, bytes.size());
+    EXPECT_EQ(report.problems, 0) << input << "\n" << CheckText(report);
+    EXPECT_EQ(static_cast<size_t>(report.notices), result.notices.size()) << input;
   }
 }
 

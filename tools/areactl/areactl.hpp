@@ -58,6 +58,20 @@ struct Finding {
   std::string message;
 };
 
+// The severity that every finding of this kind has, whoever reports it.
+Severity SeverityOf(std::string_view kind);
+
+// Findings as they are made, each with its kind's severity.
+struct FindingList {
+  void Add(std::string_view kind, int slot, std::string message);
+  std::vector<Finding> items;
+};
+
+// What is wrong with the tree in slots 1 to count, or worth knowing about it: its
+// Parent links, names and children. check adds what only the file's bytes show;
+// import refuses a tree with problems; fix repairs them.
+std::vector<Finding> JudgeTree(const EntryTable& table, int count);
+
 struct CheckReport {
   std::string file;
   uint64_t length = 0;

@@ -3,38 +3,20 @@
 #include <string_view>
 
 #include "areactl.hpp"
-#include "model/cp437.hpp"
 #include "model/error_numbers.hpp"
+#include "wording.hpp"
 
 namespace areaedit::areactl {
 
 namespace {
 
-std::string Format(const char* format, auto... values) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
-}
-
-std::string Plural(long long number, const char* one, const char* many) {
-  return std::to_string(number) + " " + (number == 1 ? one : many);
-}
-
-std::string Quoted(const NameText& name) {
-  std::string quoted = "\"";  // appended: GCC 12 misreads "x" + string as overlapping
-  quoted += Cp437ToUtf8(name.View(), true);
-  quoted += '"';
-  return quoted;
-}
-
+// File-level findings go straight into the report, counted as they come.
 struct Collector {
   CheckReport& report;
-  void Add(Severity severity, const char* kind, int slot, std::string message) {
-    report.findings.push_back({severity, kind, slot, std::move(message)});
-    ++(severity == Severity::Problem ? report.problems : report.notices);
-  }
   void Problem(const char* kind, int slot, std::string message) {
-    Add(Severity::Problem, kind, slot, std::move(message));
+    FindingList one;
+    one.Add(kind, slot, std::move(message));
+    report.findings.push_back(std::move(one.items.front()));
   }
 };
 
@@ -95,81 +77,6 @@ void CheckFlags(Collector& out, const RecordBytes& record, int slot) {
   }
 }
 
-void CheckName(Collector& out, const Entry& entry, int slot) {
-  std::string controls;
-  bool nul = false;
-  for (int k = 0; k < entry.Name.Length(); ++k) {
-    const uint8_t c = entry.Name.At(k);
-    if (c == 0) nul = true;
-    if ((c > 0 && c < 0x20) || c == 0x7F) {
-      controls += Format("%s0x%02X at %d", controls.empty() ? "" : ", ", c, k + 1);
-    }
-  }
-  if (nul) {
-    out.Problem("name-nul", slot,
-                "the name " + Quoted(entry.Name) +
-                    " holds NUL bytes before its end; the editor shows them as blanks");
-  }
-  if (!controls.empty()) {
-    out.Problem("name-control", slot, "the name holds control bytes: " + controls);
-  }
-}
-
-void CheckParent(Collector& out, const Entry& entry, const TreeShape& shape, int slot) {
-  switch (shape.reach[slot]) {
-    case Reach::ParentOutside:
-      out.Problem("parent-outside", slot,
-                  Format("the Parent %d is outside 0 to %d", entry.Parent, kSlotCount));
-      break;
-    case Reach::ParentFree:
-      out.Problem("parent-free", slot, Format("the Parent %d is a free slot", entry.Parent));
-      break;
-    case Reach::ParentSelf:
-      out.Problem("parent-self", slot, "the Parent is the entry itself");
-      break;
-    case Reach::OnLoop:
-      out.Problem("parent-loop", slot,
-                  Format("the entry is on a loop of Parent links (Parent %d)", entry.Parent));
-      break;
-    case Reach::Cut:
-      out.Problem("unreachable", slot,
-                  Format("cannot be reached from the MainDirectory: its chain of Parents "
-                         "passes slot %d",
-                         shape.cutAt[slot]));
-      break;
-    case Reach::Free:
-    case Reach::Main:
-      break;
-  }
-}
-
-void CheckChildren(Collector& out, const EntryTable& table, const TreeShape& shape, int slot) {
-  const int children = shape.children[slot];
-  const bool isList = slot != 0 && table[slot].IsDirectory == 0;
-  if (isList && children > 0) {
-    out.Problem("list-with-children", slot,
-                "the list has " + Plural(children, "entry", "entries") + " under it");
-  }
-  if (children > kChildListSize) {
-    out.Problem("too-many-children", slot,
-                Format("%s under it; the editor shows only the first %d",
-                       Plural(children, "entry", "entries").c_str(), kChildListSize));
-  }
-}
-
-void CheckDuplicates(Collector& out, const EntryTable& table, int count, EntryIndex directory) {
-  const std::vector<EntryIndex> children = ChildrenInNameOrder(directory, table, count);
-  for (size_t k = 1; k < children.size(); ++k) {
-    const Entry& entry = table[children[k]];
-    if (CompareNameKeys(table[children[k - 1]].Name, entry.Name) != 0) continue;
-    out.Add(Severity::Notice, "duplicate-name", children[k],
-            "the name " + Quoted(entry.Name) +
-                Format(" is also used by slot %d in the same "
-                       "directory",
-                       children[k - 1]));
-  }
-}
-
 }  // namespace
 
 CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length) {
@@ -183,21 +90,14 @@ CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uin
 
   EntryTable table{};
   for (int slot = 1; slot <= report.recordsRead; ++slot) {
+    CheckFlags(out, RecordAt(bytes, slot), slot);
     UnpackRecord(RecordAt(bytes, slot), table[slot]);
   }
-  const int count = report.recordsRead;
-  const TreeShape shape = ShapeOf(table, count);
-  CheckChildren(out, table, shape, MainDirectory);
-  for (int slot = 1; slot <= count; ++slot) {
-    CheckFlags(out, RecordAt(bytes, slot), slot);
-    if (table[slot].InUse == 0) continue;
-    CheckParent(out, table[slot], shape, slot);
-    CheckName(out, table[slot], slot);
-    CheckChildren(out, table, shape, slot);
+  for (Finding& finding : JudgeTree(table, report.recordsRead)) {
+    report.findings.push_back(std::move(finding));
   }
-  CheckDuplicates(out, table, count, MainDirectory);
-  for (int slot = 1; slot <= count; ++slot) {
-    if (table[slot].InUse != 0) CheckDuplicates(out, table, count, static_cast<EntryIndex>(slot));
+  for (const Finding& finding : report.findings) {
+    ++(finding.severity == Severity::Problem ? report.problems : report.notices);
   }
   return report;
 }

@@ -75,7 +75,7 @@ class Importer {
   void Read(const Item& item, std::vector<Item>& pending);
   std::optional<int16_t> Word(const Item& item, const char* key, int16_t fallback);
   bool ReadName(const Item& item, Entry& entry);
-  void CheckParents();
+  void Judge();
   std::string Label(int slot) const {
     return where_[slot] + " (slot " + std::to_string(slot) + ")";
   }
@@ -220,44 +220,14 @@ void Importer::Read(const Item& item, std::vector<Item>& pending) {
   }
 }
 
-void Importer::CheckParents() {
-  const int count = result_.count;
-  const EntryTable& table = result_.table;
-  const TreeShape shape = ShapeOf(table, count);
-  // A directory of more than 20 is written as given: the editor keeps every entry,
-  // shows the first 20 in name order and says how many more there are.
-  if (shape.children[0] > kChildListSize) {
-    Notice("MainDirectory", "holds " + std::to_string(shape.children[0]) +
-                                " entries; the editor shows the first 20 of them");
-  }
-  for (int slot = 1; slot <= count; ++slot) {
-    if (table[slot].InUse == 0) continue;
-    const int parent = table[slot].Parent;
-    const std::string label = Label(slot);
-    switch (shape.reach[slot]) {
-      case Reach::ParentOutside:
-        Error(label, "the parent " + std::to_string(parent) + " is outside 0 to 1000");
-        break;
-      case Reach::ParentFree:
-        Error(label, "the parent " + std::to_string(parent) + " is not an entry in use");
-        break;
-      case Reach::ParentSelf:
-        Error(label, "the parent is the entry itself");
-        break;
-      case Reach::OnLoop:
-        Error(label, "the parent " + std::to_string(parent) + " leads round in a loop");
-        break;
-      default:
-        break;
-    }
-    if (IsSlot(parent) && parent <= count && table[parent].InUse != 0 &&
-        table[parent].IsDirectory == 0 && parent != slot) {
-      // The editor makes these too: M inside a list entered with Enter.
-      Notice(label, "the parent " + std::to_string(parent) + " is a list, not a directory");
-    }
-    if (shape.children[slot] > kChildListSize) {
-      Notice(label, "holds " + std::to_string(shape.children[slot]) +
-                        " entries; the editor shows the first 20 of them");
+// The tree as check judges it: its problems refuse the input, its notices are said.
+void Importer::Judge() {
+  for (const Finding& finding : JudgeTree(result_.table, result_.count)) {
+    const std::string where = finding.slot == MainDirectory ? "MainDirectory" : Label(finding.slot);
+    if (finding.severity == Severity::Problem) {
+      Error(where, finding.message);
+    } else {
+      Notice(where, finding.message);
     }
   }
 }
@@ -288,7 +258,7 @@ void Importer::Run(const json& document) {
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     if (given_[slot]) result_.count = slot;
   }
-  if (!skipped_) CheckParents();
+  if (!skipped_) Judge();
   if (suppressed_ > 0) {
     result_.errors.push_back(source_ + ": and " + std::to_string(suppressed_) + " more");
   }
