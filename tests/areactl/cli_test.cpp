@@ -63,9 +63,9 @@ TEST_F(AreactlRun, ExitCodes) {
       {"check", 2},  // no vaskfile.dat here
       {"tree clean.dat", 0},
       {"tree broken.dat", 0},
-      {"tree short.dat", 2},
-      {"tree many.dat", 2},
-      {"export short.dat", 2},
+      {"tree short.dat", 0},  // what it holds, with a warning
+      {"tree many.dat", 0},
+      {"export short.dat", 0},
       {"export missing.dat", 2},
       {"import missing.json new.dat", 2},
       {"init no/such/folder/x.dat", 2},

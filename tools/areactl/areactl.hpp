@@ -97,6 +97,11 @@ std::string TreeText(const EntryTable& table, int count);
 // Slots 1 to count as JSON, free slots and leftover fields included, one entry a line.
 std::string ExportJson(const EntryTable& table, int count);
 
+// The tree below the MainDirectory in the nested "children" form that import takes,
+// in the editor's name order, without slots or free slots. Entries that cannot be
+// reached from the MainDirectory have no place in it: leftOut says how many.
+std::string ExportTreeJson(const EntryTable& table, int count, int& leftOut);
+
 struct ImportResult {
   std::vector<std::string> errors;   // empty when the table may be written
   std::vector<std::string> notices;  // worth knowing, no reason to refuse
@@ -112,6 +117,18 @@ bool ParseJsonText(std::string_view text, nlohmann::json& document, std::string&
 // Validates and numbers a JSON structure: the flat form export writes, or a tree of
 // "children" without slot numbers. source names the input in messages.
 ImportResult ImportJson(const nlohmann::json& document, const std::string& source);
+
+// --- fix ---------------------------------------------------------------------------
+
+struct FixResult {
+  std::vector<std::string> changes;     // one line each, what was repaired and how
+  std::vector<std::string> unrepaired;  // problems with no sound repair
+  std::vector<uint8_t> bytes;           // the repaired file
+};
+
+// Repairs what CheckStructure reports as problems in a file of length bytes whose start
+// is bytes, dropping no entry in use.
+FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length);
 
 // The whole program: parses arguments, runs one subcommand, returns the exit code.
 int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -1,161 +1,182 @@
+// The command line: which subcommand, with what, and its exit code.
+
 #include <CLI/CLI.hpp>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <functional>
+#include <ostream>
+#include <vector>
 
 #include "areactl.hpp"
-#include "file_io.hpp"
-#include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"
+#include "subcommands.hpp"
 
 namespace areaedit::areactl {
 
 namespace {
 
-using nlohmann::json;
+constexpr const char* kFooter =
+    "PATH names an entry by its names from the MainDirectory joined with '/' (Games/Arcade),\n"
+    "or by slot (@17); \"/\" is the MainDirectory where a directory is asked for. FILE is\n"
+    "vaskfile.dat unless given. Every change is written through the safe save, the old\n"
+    "contents kept as the .bak file beside it, or refused before anything is written.\n"
+    "\n"
+    "Examples:\n"
+    "  areactl check --json                    areactl tree old.dat\n"
+    "  areactl export --tree > area.json       areactl import --force area.json\n"
+    "  areactl init new.dat                    areactl add Games/Arcade --list 11\n"
+    "  areactl add Games --directory           areactl rm --dry-run Games\n"
+    "  areactl mv @17 Files                    areactl rename Games/Arcade 'Arcade games'\n"
+    "  areactl renumber Games/Arcade 12        areactl find --json arc\n"
+    "  areactl find '#11'                      areactl fix --dry-run\n"
+    "  areactl diff vaskfile.bak vaskfile.dat\n"
+    "\n"
+    "Exit codes: 0 done (check: no problems; diff: no change), 1 problems found, input or\n"
+    "change refused (diff: changes found; find: nothing found), 2 a file cannot be read or\n"
+    "written, 64 a wrong command line.";
 
-// Dumps JSON that may carry a file name given on the command line, which need not be
-// UTF-8: such bytes come out as U+FFFD rather than as an exception.
-std::string Dump(const nlohmann::ordered_json& value) {
-  return value.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
-int Check(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
-  std::vector<uint8_t> bytes;
-  uint64_t length = 0;
-  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "\n";
-    return kExitUnreadable;
-  }
-  const CheckReport report = CheckStructure(file, bytes, length);
-  out << (asJson ? Dump(CheckJson(report)) : CheckText(report));
-  return report.problems > 0 ? kExitRefused : kExitOk;
-}
-
-int Tree(const std::string& file, std::ostream& out, std::ostream& err) {
-  EntryTable table{};
-  int count = 0;
-  if (int code = LoadStrictly(file, table, count, err)) return code;
-  out << TreeText(table, count);
-  return kExitOk;
-}
-
-int Export(const std::string& file, std::ostream& out, std::ostream& err) {
-  EntryTable table{};
-  int count = 0;
-  if (int code = LoadStrictly(file, table, count, err)) return code;
-  out << ExportJson(table, count);
-  return kExitOk;
-}
-
-bool ReadText(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
-}
-
-int Import(const std::string& input, const std::string& file, bool force, std::ostream& out,
-           std::ostream& err) {
+// Everything the subcommands' options fill in.
+struct Arguments {
+  std::string file = kStructureFileName;
+  std::string input;
+  std::string other;
   std::string text;
-  if (!ReadText(input, text)) {
-    err << "areactl: " << input << ": cannot be read\n";
-    return kExitUnreadable;
+  bool asJson = false;
+  bool asTree = false;
+  bool force = false;
+  bool dryRun = false;
+  AddOptions add;
+  RemoveOptions remove;
+  MoveOptions move;
+  RenameOptions rename;
+  RenumberOptions renumber;
+};
+
+CLI::App* Subcommand(CLI::App& app, const char* name, const char* what, std::string* file) {
+  CLI::App* command = app.add_subcommand(name, what);
+  if (file != nullptr) {
+    command->add_option("FILE", *file, "the structure file")->capture_default_str();
   }
-  json document;
-  std::string fault;
-  if (!ParseJsonText(text, document, fault)) {
-    err << "areactl: " << input << ": not valid JSON: " << fault << "\n";
-    err << "areactl: " << file << " was not written\n";
-    return kExitRefused;
-  }
-  ImportResult result;
-  try {
-    result = ImportJson(document, input);
-  } catch (const json::exception&) {
-    // ImportJson tests every value's type before it reads it; this is the last guard.
-    err << "areactl: " << input << ": the JSON cannot be read as a structure\n";
-    return kExitRefused;
-  }
-  for (const std::string& notice : result.notices) err << "areactl: note: " << notice << "\n";
-  if (!result.errors.empty()) {
-    for (const std::string& message : result.errors) err << "areactl: " << message << "\n";
-    err << "areactl: " << file << " was not written\n";
-    return kExitRefused;
-  }
-  if (!force && Exists(file)) {
-    err << "areactl: " << file << " already exists; add --force to replace it (the old "
-        << "contents are kept as " << BackupPathFor(file) << ")\n";
-    return kExitRefused;
-  }
-  const std::vector<uint8_t> bytes = EncodeStructure(result.table, result.count);
-  const Overwrite overwrite = force ? Overwrite::Allowed : Overwrite::Refused;
-  if (int code = WriteStructureFile(file, bytes, overwrite, err)) return code;
-  out << file << ": " << result.count << (result.count == 1 ? " record" : " records")
-      << " written\n";
-  return kExitOk;
+  return command;
 }
 
-int Init(const std::string& file, std::ostream& out, std::ostream& err) {
-  if (Exists(file)) {
-    err << "areactl: " << file << " already exists; init never replaces a file\n";
-    return kExitRefused;
-  }
-  const std::vector<uint8_t> empty = EncodeStructure(EntryTable{}, 0);
-  if (int code = WriteStructureFile(file, empty, Overwrite::Refused, err)) return code;
-  out << file << ": empty structure written\n";
-  return kExitOk;
+void AddPath(CLI::App* command, std::string& path, const char* what) {
+  command->add_option("PATH", path, what)->required();
 }
 
 }  // namespace
 
 int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Checks, prints, exports and imports the download area's structure file.",
+  CLI::App app{"Checks, prints, changes, repairs and compares the download area's structure file.",
                "areactl"};
   app.set_version_flag("--version", std::string("areactl ") + AREACTL_VERSION);
   app.require_subcommand(1);
-  app.footer(
-      "Exit codes: 0 done (check: no problems), 1 problems found or input refused, "
-      "2 a file cannot be read or written, 64 a wrong command line.");
-  std::string file = kStructureFileName;
-  std::string input;
-  bool asJson = false;
-  bool force = false;
-  auto addFile = [&file](CLI::App* command) {
-    command->add_option("FILE", file, "the structure file")->capture_default_str();
-  };
+  app.footer(kFooter);
+  Arguments a;
+  std::vector<std::pair<CLI::App*, std::function<int()>>> run;
 
-  CLI::App* check = app.add_subcommand(
-      "check",
-      "Report, one line each, what in FILE the editor would trip on; exit 0 when "
-      "clean, 1 with problems, 2 when FILE cannot be read");
-  addFile(check);
-  check->add_flag("--json", asJson, "the same findings as JSON");
-  CLI::App* tree = app.add_subcommand(
-      "tree", "Print the tree as an indented outline in the editor's name order");
-  addFile(tree);
-  CLI::App* exportCommand =
-      app.add_subcommand("export", "Print every slot up to the count as JSON, free slots included");
-  addFile(exportCommand);
+  CLI::App* check = Subcommand(app, "check",
+                               "Report what in FILE the editor would trip on, one line each; exit "
+                               "0 when clean, 1 with problems",
+                               &a.file);
+  check->add_flag("--json", a.asJson, "the same findings as JSON");
+  run.emplace_back(check, [&] { return CheckCommand(a.file, a.asJson, out, err); });
+
+  CLI::App* tree = Subcommand(app, "tree", "Print the tree as an indented outline", &a.file);
+  run.emplace_back(tree, [&] { return TreeCommand(a.file, out, err); });
+
+  CLI::App* exportCommand = Subcommand(
+      app, "export", "Print every slot up to the count as JSON, free slots included", &a.file);
+  exportCommand->add_flag("--tree", a.asTree,
+                          "print the nested \"children\" form instead, without slots");
+  run.emplace_back(exportCommand, [&] { return ExportCommand(a.file, a.asTree, out, err); });
+
   CLI::App* import = app.add_subcommand(
       "import",
-      "Write FILE from JSON (as export prints it, or a tree of \"children\" without "
-      "slot numbers); refuses to replace FILE without --force");
-  import->add_option("JSON", input, "the JSON file, or - for standard input")->required();
-  addFile(import);
-  import->add_flag("--force", force,
-                   "replace an existing FILE (its old contents go to the "
-                   "backup file beside it)");
-  CLI::App* init =
-      app.add_subcommand("init", "Create FILE holding an empty structure; never replaces a file");
-  addFile(init);
+      "Write FILE from JSON (as export prints it, or a tree of \"children\" without slot "
+      "numbers); refuses to replace FILE without --force");
+  import->add_option("JSON", a.input, "the JSON file, or - for standard input")->required();
+  import->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  import->add_flag("--force", a.force,
+                   "replace an existing FILE (its old contents go to the backup file beside it)");
+  run.emplace_back(import, [&] { return ImportCommand(a.input, a.file, a.force, out, err); });
+
+  CLI::App* init = Subcommand(
+      app, "init", "Create FILE holding an empty structure; never replaces a file", &a.file);
+  run.emplace_back(init, [&] { return InitCommand(a.file, out, err); });
+
+  CLI::App* add = app.add_subcommand(
+      "add", "Make a list or a directory at PATH, in the first free slot, as the editor's M does");
+  AddPath(add, a.add.path, "the directory's path, then the new entry's name");
+  CLI::Option* list = add->add_option("--list", a.add.listNumber, "a list of this file directory");
+  CLI::Option* directory = add->add_flag("--directory", a.add.isDirectory, "a directory");
+  list->excludes(directory);
+  add->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  run.emplace_back(add, [&] {
+    if (list->count() + directory->count() == 0) {
+      err << "areactl: add: give --list N or --directory\n";
+      return kExitUsage;
+    }
+    a.add.file = a.file;
+    return AddCommand(a.add, out, err);
+  });
+
+  CLI::App* rm =
+      app.add_subcommand("rm", "Remove the entry at PATH and its whole branch, as the editor's D");
+  AddPath(rm, a.remove.path, "the entry");
+  rm->add_flag("--dry-run", a.remove.dryRun, "list what would go; write nothing");
+  rm->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  run.emplace_back(rm, [&] {
+    a.remove.file = a.file;
+    return RemoveCommand(a.remove, out, err);
+  });
+
+  CLI::App* mv = app.add_subcommand(
+      "mv", "Move the entry at PATH with its branch into DIRECTORY; only its Parent changes");
+  AddPath(mv, a.move.path, "the entry");
+  mv->add_option("DIRECTORY", a.move.target, "where it goes; / for the MainDirectory")->required();
+  mv->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  run.emplace_back(mv, [&] {
+    a.move.file = a.file;
+    return MoveCommand(a.move, out, err);
+  });
+
+  CLI::App* rename = app.add_subcommand("rename", "Give the entry at PATH a new name");
+  AddPath(rename, a.rename.path, "the entry");
+  rename->add_option("NAME", a.rename.name, "at most 25 code page 437 characters")->required();
+  rename->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  run.emplace_back(rename, [&] {
+    a.rename.file = a.file;
+    return RenameCommand(a.rename, out, err);
+  });
+
+  CLI::App* renumber = app.add_subcommand("renumber", "Set the list number of the entry at PATH");
+  AddPath(renumber, a.renumber.path, "the entry");
+  renumber->add_option("N", a.renumber.number, "-32768 to 32767")->required();
+  renumber->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  run.emplace_back(renumber, [&] {
+    a.renumber.file = a.file;
+    return RenumberCommand(a.renumber, out, err);
+  });
+
+  CLI::App* find = app.add_subcommand(
+      "find", "List the entries whose name contains TEXT (any case), or lists numbered N for #N");
+  find->add_option("TEXT", a.text, "a part of a name, or #N")->required();
+  find->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  find->add_flag("--json", a.asJson, "the matches as JSON");
+  run.emplace_back(find, [&] { return FindCommand(a.text, a.file, a.asJson, out, err); });
+
+  CLI::App* fix = Subcommand(app, "fix",
+                             "Repair what check reports as problems, dropping no entry in use; "
+                             "every change is listed",
+                             &a.file);
+  fix->add_flag("--dry-run", a.dryRun, "list the changes; write nothing");
+  run.emplace_back(fix, [&] { return FixCommand(a.file, a.dryRun, out, err); });
+
+  CLI::App* diff = app.add_subcommand(
+      "diff", "What changed from structure file A to B, one line each; exit 0 when equal, 1 not");
+  diff->add_option("A", a.input, "the earlier file")->required();
+  diff->add_option("B", a.other, "the later file")->required();
+  diff->add_flag("--json", a.asJson, "the changes as JSON");
+  run.emplace_back(diff, [&] { return DiffCommand(a.input, a.other, a.asJson, out, err); });
 
   // CLI11 answers a misspelt subcommand with "A subcommand is required"; name it.
   const auto known = [&app](const char* name) {
@@ -169,8 +190,7 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   if (argv[1][0] != '-' && !known(argv[1])) {
-    err << "areactl: no subcommand '" << argv[1]
-        << "'; use check, tree, export, import or init (--help tells more)\n";
+    err << "areactl: no subcommand '" << argv[1] << "' (--help lists them)\n";
     return kExitUsage;
   }
   try {
@@ -178,11 +198,10 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   } catch (const CLI::ParseError& error) {
     return app.exit(error, out, err) == 0 ? kExitOk : kExitUsage;
   }
-  if (check->parsed()) return Check(file, asJson, out, err);
-  if (tree->parsed()) return Tree(file, out, err);
-  if (exportCommand->parsed()) return Export(file, out, err);
-  if (import->parsed()) return Import(input, file, force, out, err);
-  return Init(file, out, err);
+  for (const auto& [command, body] : run) {
+    if (command->parsed()) return body();
+  }
+  return kExitUsage;
 }
 
 }  // namespace areaedit::areactl

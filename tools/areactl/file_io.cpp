@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"
+#include "wording.hpp"
 
 namespace areaedit::areactl {
 
@@ -49,6 +51,46 @@ int LoadStrictly(const std::string& file, EntryTable& table, int& count, std::os
     return kExitUnreadable;
   }
   count = result.SlotsFilled;
+  return kExitOk;
+}
+
+int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
+                    std::string& warning) {
+  const StructureLayout layout = ScanStructure(bytes);
+  const int count = std::min(layout.CompleteRecords, kSlotCount);
+  table = EntryTable{};
+  for (int slot = 1; slot <= count; ++slot) UnpackRecord(RecordAt(bytes, slot), table[slot]);
+  const std::string shown = "; " + Plural(count, "record", "records") + " read";
+  if (!layout.HasCount) {
+    warning = Format("the file is %llu %s long, too short to hold the record count",
+                     static_cast<unsigned long long>(length), length == 1 ? "byte" : "bytes");
+  } else if (layout.Count > kSlotCount) {
+    warning = Format("the record count %d is above %d, and the editor refuses the file",
+                     layout.Count, kSlotCount) +
+              shown;
+  } else if (count < layout.Count) {
+    warning = Format("the file ends inside record %d of %d", count + 1, layout.Count) + shown;
+  } else if (layout.Count < 0) {
+    warning =
+        Format("the record count %d is negative; the editor loads no entry from it", layout.Count);
+  } else {
+    warning.clear();
+  }
+  return count;
+}
+
+int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  uint64_t length = 0;
+  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+    err << "areactl: " << file << ": " << Explain(failure) << "\n";
+    return kExitUnreadable;
+  }
+  std::string warning;
+  count = ReadWhatIsThere(bytes, length, table, warning);
+  if (!warning.empty()) {
+    err << "areactl: warning: " << file << ": " << warning << " ('areactl check' tells more)\n";
+  }
   return kExitOk;
 }
 

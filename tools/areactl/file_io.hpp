@@ -23,6 +23,16 @@ std::string Explain(int number);
 // refused too, with a message on err and kExitUnreadable.
 int LoadStrictly(const std::string& file, EntryTable& table, int& count, std::ostream& err);
 
+// The records that bytes (of a file length bytes long) hold whole, at most 1000, into
+// table, every other slot free; returns how many. warning says how that differs from
+// what the editor would load ("" when it is the same).
+int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
+                    std::string& warning);
+
+// Reads as much of file as it holds, with a warning on err where that is not what the
+// editor would load. Only a file that cannot be read gives kExitUnreadable.
+int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::ostream& err);
+
 // What a failed save means for the file, as one line without the "areactl: " prefix.
 // replacing tells whether the file existed before (only then is there a backup).
 std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing);

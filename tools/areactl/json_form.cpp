@@ -9,6 +9,7 @@
 
 #include "areactl.hpp"
 #include "model/cp437.hpp"
+#include "names.hpp"
 
 namespace areaedit::areactl {
 
@@ -38,12 +39,6 @@ std::string NameToUtf8(const NameText& name) {
     AppendUtf8(out, c == 0 ? U'\0' : Cp437ToUnicode(c));
   }
   return out;
-}
-
-std::string Hex(char32_t u) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(u));
-  return buffer;
 }
 
 // One entry object of the input and where it sits.
@@ -139,19 +134,12 @@ bool Importer::ReadName(const Item& item, Entry& entry) {
     Error(item.where, "\"name\" must be a text");
     return false;
   }
-  std::string_view text = value.get_ref<const std::string&>();
   std::string bytes;
-  bool fits = true;
-  while (!text.empty()) {
-    char32_t u = 0;
-    const int length = DecodeUtf8(text, u);
-    text.remove_prefix(static_cast<size_t>(length));
-    const int c = Cp437FromUnicode(u);
-    if (c < 0) {
-      Error(item.where, "the name has " + Hex(u) + ", a character with no code page 437 byte");
-      fits = false;
-    }
-    bytes += static_cast<char>(c);
+  char32_t missing = 0;
+  const bool fits = Utf8ToCp437(value.get_ref<const std::string&>(), bytes, missing);
+  if (!fits) {
+    Error(item.where,
+          "the name has " + CodePoint(missing) + ", a character with no code page 437 byte");
   }
   if (bytes.size() > static_cast<size_t>(kNameLength)) {
     Error(item.where,
@@ -281,6 +269,70 @@ std::string ExportJson(const EntryTable& table, int count) {
   }
   out += "]}\n";
   return out;
+}
+
+namespace {
+
+// One entry of the nested form as the start of its JSON object: its "children" are
+// left open when it has any, or when it is a directory (which they mark).
+std::string OpenEntry(const Entry& entry, bool hasChildren) {
+  nlohmann::ordered_json item;
+  item["name"] = NameToUtf8(entry.Name);
+  if (entry.IsDirectory == 0 && hasChildren) item["kind"] = "list";
+  if (entry.IsDirectory == 0 || entry.ListNumber != 0) item["listNumber"] = entry.ListNumber;
+  std::string text = item.dump();
+  if (entry.IsDirectory == 0 && !hasChildren) return text;
+  text.pop_back();
+  return text + ", \"children\": [";
+}
+
+struct PendingItem {
+  EntryIndex entry;
+  int depth;
+  bool last;     // the last of its siblings: no comma after it
+  bool closing;  // the "]}" that ends its children
+};
+
+}  // namespace
+
+std::string ExportTreeJson(const EntryTable& table, int count, int& leftOut) {
+  const TreeShape shape = ShapeOf(table, count);
+  leftOut = 0;
+  for (int slot = 1; slot <= count; ++slot) {
+    if (shape.reach[slot] != Reach::Free && shape.reach[slot] != Reach::Main) ++leftOut;
+  }
+  // Depth first in name order with a stack, as the tree can be 1000 levels deep; only
+  // entries that reach the MainDirectory are met, each once.
+  std::string out = "{\"entries\": [\n";
+  std::vector<PendingItem> pending;
+  auto push = [&](EntryIndex directory, int depth) {
+    const std::vector<EntryIndex> children = ChildrenInNameOrder(directory, table, count);
+    for (size_t k = children.size(); k-- > 0;) {
+      pending.push_back({children[k], depth, k + 1 == children.size(), false});
+    }
+  };
+  push(MainDirectory, 1);
+  while (!pending.empty()) {
+    const PendingItem item = pending.back();
+    pending.pop_back();
+    const std::string indent(static_cast<size_t>(item.depth) * 2, ' ');
+    const char* comma = item.last ? "\n" : ",\n";
+    if (item.closing) {
+      out += indent + "]}" + comma;
+      continue;
+    }
+    const Entry& entry = table[item.entry];
+    const bool hasChildren = shape.children[item.entry] > 0;
+    out += indent + OpenEntry(entry, hasChildren);
+    if (!hasChildren) {
+      out += entry.IsDirectory != 0 ? std::string("]}") + comma : comma;
+      continue;
+    }
+    out += "\n";
+    pending.push_back({item.entry, item.depth, item.last, true});
+    push(item.entry, item.depth + 1);
+  }
+  return out + "]}\n";
 }
 
 ImportResult ImportJson(const json& document, const std::string& source) {

@@ -1,0 +1,27 @@
+#pragma once
+// The changes that add, rm, mv, rename and renumber make to a table, each allowing
+// what the editor's command allows and refusing what it refuses. A refusal changes
+// nothing and comes back as a sentence; success as "".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/branch_edit.hpp"
+#include "model/entry_table.hpp"
+
+namespace areaedit::areactl {
+
+// A list number for a new list: as the editor's M asks for it, at most 4 characters
+// (-999 to 9999). For renumber: any 16-bit value. Decimal, an optional sign.
+bool ParseListNumber(std::string_view text, bool forNewList, int16_t& number, std::string& error);
+
+// Makes an entry under parent as M does: the lowest free slot, former children of that
+// slot detached, at most 20 children in parent. listNumber only for a list.
+std::string AddEntry(EntryTable& table, EntryIndex parent, const NameText& name, bool isDirectory,
+                     int16_t listNumber, EntryIndex& slot);
+
+// Moves entry into target (0 for the MainDirectory): only its Parent changes.
+std::string MoveTo(EntryTable& table, EntryIndex entry, EntryIndex target);
+
+}  // namespace areaedit::areactl

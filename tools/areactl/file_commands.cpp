@@ -1,0 +1,133 @@
+// check, tree, export, import and init: the whole file at once.
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "areactl.hpp"
+#include "file_io.hpp"
+#include "storage/safe_save.hpp"
+#include "storage/input_file.hpp"
+#include "storage/structure_format.hpp"
+#include "subcommands.hpp"
+#include "wording.hpp"
+
+namespace areaedit::areactl {
+
+namespace {
+
+using nlohmann::json;
+
+// Dumps JSON that may carry a file name given on the command line, which need not be
+// UTF-8: such bytes come out as U+FFFD rather than as an exception.
+std::string Dump(const nlohmann::ordered_json& value) {
+  return value.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  uint64_t length = 0;
+  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+    err << "areactl: " << file << ": " << Explain(failure) << "\n";
+    return kExitUnreadable;
+  }
+  const CheckReport report = CheckStructure(file, bytes, length);
+  out << (asJson ? Dump(CheckJson(report)) : CheckText(report));
+  return report.problems > 0 ? kExitRefused : kExitOk;
+}
+
+int TreeCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+  EntryTable table{};
+  int count = 0;
+  if (int code = LoadLeniently(file, table, count, err)) return code;
+  out << TreeText(table, count);
+  return kExitOk;
+}
+
+int ExportCommand(const std::string& file, bool asTree, std::ostream& out, std::ostream& err) {
+  EntryTable table{};
+  int count = 0;
+  if (int code = LoadLeniently(file, table, count, err)) return code;
+  if (!asTree) {
+    out << ExportJson(table, count);
+    return kExitOk;
+  }
+  int leftOut = 0;
+  out << ExportTreeJson(table, count, leftOut);
+  if (leftOut > 0) {
+    err << "areactl: warning: " << file << ": " << Plural(leftOut, "entry", "entries")
+        << " cannot be reached from the MainDirectory and " << (leftOut == 1 ? "is" : "are")
+        << " left out ('areactl fix' puts them back)\n";
+  }
+  return kExitOk;
+}
+
+int ImportCommand(const std::string& input, const std::string& file, bool force, std::ostream& out,
+                  std::ostream& err) {
+  std::string text;
+  if (!ReadText(input, text)) {
+    err << "areactl: " << input << ": cannot be read\n";
+    return kExitUnreadable;
+  }
+  json document;
+  std::string fault;
+  if (!ParseJsonText(text, document, fault)) {
+    err << "areactl: " << input << ": not valid JSON: " << fault << "\n";
+    err << "areactl: " << file << " was not written\n";
+    return kExitRefused;
+  }
+  ImportResult result;
+  try {
+    result = ImportJson(document, input);
+  } catch (const json::exception&) {
+    // ImportJson tests every value's type before it reads it; this is the last guard.
+    err << "areactl: " << input << ": the JSON cannot be read as a structure\n";
+    return kExitRefused;
+  }
+  for (const std::string& notice : result.notices) err << "areactl: note: " << notice << "\n";
+  if (!result.errors.empty()) {
+    for (const std::string& message : result.errors) err << "areactl: " << message << "\n";
+    err << "areactl: " << file << " was not written\n";
+    return kExitRefused;
+  }
+  if (!force && Exists(file)) {
+    err << "areactl: " << file << " already exists; add --force to replace it (the old "
+        << "contents are kept as " << BackupPathFor(file) << ")\n";
+    return kExitRefused;
+  }
+  const std::vector<uint8_t> bytes = EncodeStructure(result.table, result.count);
+  const Overwrite overwrite = force ? Overwrite::Allowed : Overwrite::Refused;
+  if (int code = WriteStructureFile(file, bytes, overwrite, err)) return code;
+  out << file << ": " << result.count << (result.count == 1 ? " record" : " records")
+      << " written\n";
+  return kExitOk;
+}
+
+int InitCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+  if (Exists(file)) {
+    err << "areactl: " << file << " already exists; init never replaces a file\n";
+    return kExitRefused;
+  }
+  const std::vector<uint8_t> empty = EncodeStructure(EntryTable{}, 0);
+  if (int code = WriteStructureFile(file, empty, Overwrite::Refused, err)) return code;
+  out << file << ": empty structure written\n";
+  return kExitOk;
+}
+
+}  // namespace areaedit::areactl

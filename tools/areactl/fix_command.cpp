@@ -1,0 +1,144 @@
+// fix: what check reports as problems, repaired where there is a sound repair, with
+// every change said. Nothing in use is dropped: an entry that cannot be reached moves
+// to the MainDirectory, and a file cut short keeps every record it still holds.
+
+#include <ostream>
+#include <vector>
+
+#include "areactl.hpp"
+#include "file_io.hpp"
+#include "storage/input_file.hpp"
+#include "storage/safe_save.hpp"
+#include "storage/structure_format.hpp"
+#include "subcommands.hpp"
+#include "wording.hpp"
+
+namespace areaedit::areactl {
+
+namespace {
+
+void DescribeLength(const StructureLayout& layout, uint64_t length, int kept,
+                    std::vector<std::string>& changes) {
+  if (!layout.HasCount) {
+    changes.push_back(
+        Format("the file is %llu %s long, too short for the record count: "
+               "written as an empty structure",
+               static_cast<unsigned long long>(length), length == 1 ? "byte" : "bytes"));
+    return;
+  }
+  if (layout.Count > kSlotCount) {
+    changes.push_back(
+        Format("the record count %d is above %d: the %s there are kept; slots "
+               "above %d cannot be",
+               layout.Count, kSlotCount, Plural(kept, "record", "records").c_str(), kSlotCount));
+  } else if (layout.Count < 0) {
+    changes.push_back(
+        Format("the record count %d is negative: written as 0, as the editor "
+               "loads it",
+               layout.Count));
+  } else if (kept < layout.Count) {
+    changes.push_back(Format("the file ends inside record %d of %d: the %s before it are kept",
+                             kept + 1, layout.Count, Plural(kept, "record", "records").c_str()));
+  }
+  const uint64_t written = StructureLength(kept);
+  const uint64_t expected = StructureLength(layout.Count);
+  if (length > written && length > expected && layout.Count <= kSlotCount) {
+    changes.push_back(Plural(static_cast<long long>(length - written), "byte", "bytes") +
+                      " after the last record dropped, as the editor's next save drops them");
+  }
+}
+
+void DescribeFlags(std::span<const uint8_t> bytes, int kept, std::vector<std::string>& changes) {
+  for (int slot = 1; slot <= kept; ++slot) {
+    const RecordBytes record = RecordAt(bytes, slot);
+    const struct {
+      uint8_t value;
+      const char* field;
+    } flags[] = {{record.InUse, "in-use"}, {record.IsDirectory, "directory"}};
+    for (const auto& flag : flags) {
+      if (flag.value == kFlagYes || flag.value == kFlagNo) continue;
+      changes.push_back(
+          Format("slot %d: the %s byte 0x%02X written as \"N\", as the editor reads it", slot,
+                 flag.field, flag.value));
+    }
+  }
+}
+
+bool Detached(const std::string& kind) {
+  return kind == "parent-outside" || kind == "parent-free" || kind == "parent-self";
+}
+
+// Entries whose own Parent is broken move to the MainDirectory; then, one loop at a
+// time, the lowest slot on it, which makes the rest of the loop reachable through it.
+void ReattachEntries(EntryTable& table, int count, std::vector<std::string>& changes) {
+  for (;;) {
+    const std::vector<Finding> findings = JudgeTree(table, count);
+    bool moved = false;
+    for (const Finding& finding : findings) {
+      if (!Detached(finding.kind)) continue;
+      table[finding.slot].Parent = MainDirectory;
+      changes.push_back(
+          Format("slot %d %s: ", finding.slot, Quoted(table[finding.slot].Name).c_str()) +
+          finding.message + ": moved to the MainDirectory");
+      moved = true;
+    }
+    if (moved) continue;
+    for (const Finding& finding : findings) {
+      if (finding.kind != "parent-loop") continue;
+      table[finding.slot].Parent = MainDirectory;
+      changes.push_back(
+          Format("slot %d %s: ", finding.slot, Quoted(table[finding.slot].Name).c_str()) +
+          finding.message + ": moved to the MainDirectory, which ends the loop");
+      moved = true;
+      break;
+    }
+    if (!moved) return;
+  }
+}
+
+}  // namespace
+
+FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length) {
+  FixResult result;
+  std::string warning;
+  EntryTable table{};
+  const int kept = ReadWhatIsThere(bytes, length, table, warning);
+  DescribeLength(ScanStructure(bytes), length, kept, result.changes);
+  DescribeFlags(bytes, kept, result.changes);
+  ReattachEntries(table, kept, result.changes);
+  result.bytes = EncodeStructure(table, kept);
+  const CheckReport after = CheckStructure("", result.bytes, result.bytes.size());
+  for (const Finding& finding : after.findings) {
+    if (finding.severity == Severity::Problem) result.unrepaired.push_back(finding.message);
+  }
+  return result;
+}
+
+int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  uint64_t length = 0;
+  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+    err << "areactl: " << file << ": " << Explain(failure) << "\n";
+    return kExitUnreadable;
+  }
+  const FixResult result = FixStructure(bytes, length);
+  for (const std::string& change : result.changes) out << file << ": " << change << "\n";
+  for (const std::string& left : result.unrepaired) {
+    err << "areactl: " << file << ": no sound repair for: " << left << "\n";
+  }
+  if (result.changes.empty()) {
+    out << file << ": nothing to repair\n";
+  } else if (dryRun) {
+    out << file << ": "
+        << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
+        << "; nothing written (--dry-run)\n";
+  } else {
+    if (int code = WriteStructureFile(file, result.bytes, Overwrite::Allowed, err)) return code;
+    out << file << ": "
+        << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
+        << " written; the old file is kept as " << BackupPathFor(file) << "\n";
+  }
+  return result.unrepaired.empty() ? kExitOk : kExitRefused;
+}
+
+}  // namespace areaedit::areactl

@@ -1,0 +1,42 @@
+#pragma once
+// Names and paths as a script gives them: UTF-8 text turned into code page 437 bytes,
+// and PATH, the names from the MainDirectory joined with '/', or "@slot".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/entry_table.hpp"
+
+namespace areaedit::areactl {
+
+// text as code page 437 bytes into bytes; false when a character has no such byte,
+// with missing set to the first of them (U+FFFD for malformed UTF-8).
+bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing);
+
+// "U+20AC".
+std::string CodePoint(char32_t u);
+
+// A name for a new or renamed entry: at most 25 code page 437 bytes, no control
+// characters. False with error saying why.
+bool NameFromText(std::string_view text, NameText& name, std::string& error);
+
+// The names from the MainDirectory down to entry joined with '/', in UTF-8; "" for the
+// MainDirectory. entry must be reachable from the MainDirectory.
+std::string PathOf(const EntryTable& table, EntryIndex entry);
+
+// "Games/Arcade  [slot 17, list 11]": a path with what it names, for candidates.
+std::string Labelled(const EntryTable& table, EntryIndex entry);
+
+struct Resolved {
+  EntryIndex entry = MainDirectory;
+  std::string error;  // empty when entry was found
+};
+
+// The in-use entry, reachable from the MainDirectory, that path names among slots 1 to
+// count. "@N" names slot N. Names match byte for byte. More than one match, or a match
+// through a name holding '/', is refused with every candidate and its slot. When
+// mainAllowed, "/" names the MainDirectory.
+Resolved ResolvePath(const EntryTable& table, int count, std::string_view path, bool mainAllowed);
+
+}  // namespace areaedit::areactl

@@ -1,0 +1,59 @@
+#pragma once
+// One function per subcommand, called by RunAreactl with what the command line gave.
+// Each returns the exit code and writes its output to out, its messages to err.
+
+#include <iosfwd>
+#include <string>
+
+namespace areaedit::areactl {
+
+int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err);
+int TreeCommand(const std::string& file, std::ostream& out, std::ostream& err);
+int ExportCommand(const std::string& file, bool asTree, std::ostream& out, std::ostream& err);
+int ImportCommand(const std::string& input, const std::string& file, bool force, std::ostream& out,
+                  std::ostream& err);
+int InitCommand(const std::string& file, std::ostream& out, std::ostream& err);
+
+struct AddOptions {
+  std::string path;
+  bool isDirectory = false;
+  std::string listNumber;  // as given, for a list
+  std::string file;
+};
+int AddCommand(const AddOptions& options, std::ostream& out, std::ostream& err);
+
+struct RemoveOptions {
+  std::string path;
+  bool dryRun = false;
+  std::string file;
+};
+int RemoveCommand(const RemoveOptions& options, std::ostream& out, std::ostream& err);
+
+struct MoveOptions {
+  std::string path;
+  std::string target;
+  std::string file;
+};
+int MoveCommand(const MoveOptions& options, std::ostream& out, std::ostream& err);
+
+struct RenameOptions {
+  std::string path;
+  std::string name;
+  std::string file;
+};
+int RenameCommand(const RenameOptions& options, std::ostream& out, std::ostream& err);
+
+struct RenumberOptions {
+  std::string path;
+  std::string number;
+  std::string file;
+};
+int RenumberCommand(const RenumberOptions& options, std::ostream& out, std::ostream& err);
+
+int FindCommand(const std::string& text, const std::string& file, bool asJson, std::ostream& out,
+                std::ostream& err);
+int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ostream& err);
+int DiffCommand(const std::string& before, const std::string& after, bool asJson, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace areaedit::areactl
