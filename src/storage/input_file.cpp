@@ -64,6 +64,11 @@ int ReadFileStart(const std::string& path, OpenFor mode, size_t limit, std::vect
                   uint64_t& length) {
   StructureFolder folder;
   if (int failure = folder.Open(path)) return failure;
+  return ReadFileStart(folder, mode, limit, bytes, length);
+}
+
+int ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit, std::vector<uint8_t>& bytes,
+                  uint64_t& length) {
   InputFile file;
   if (int failure = file.Open(folder, mode)) return failure;
   bytes.resize(limit);

@@ -44,5 +44,8 @@ class InputFile {
 // file's whole length into length, with the folder rules of StructureFolder::Open.
 [[nodiscard]] int ReadFileStart(const std::string& path, OpenFor mode, size_t limit,
                                 std::vector<uint8_t>& bytes, uint64_t& length);
+// The same for the file of a folder already open, which then remembers the file read.
+[[nodiscard]] int ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
+                                std::vector<uint8_t>& bytes, uint64_t& length);
 
 }  // namespace areaedit

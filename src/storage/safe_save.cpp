@@ -217,17 +217,21 @@ void SafeSave::Abandon() {
 
 SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
                            Overwrite overwrite) {
+  StructureFolder folder;
+  if (int failure = folder.Open(path)) {
+    return {failure, SaveStep::Open, false, folder.RefusedLink()};
+  }
+  return SaveInFolder(folder, bytes, overwrite);
+}
+
+SaveResult SaveInFolder(StructureFolder& folder, std::span<const uint8_t> bytes,
+                        Overwrite overwrite) {
   SaveResult result;
   const auto failed = [&result](int failure, SaveStep step) {
     result.Error = failure;
     result.Step = step;
     return failure != 0;
   };
-  StructureFolder folder;
-  if (failed(folder.Open(path), SaveStep::Open)) {
-    result.RefusedLink = folder.RefusedLink();
-    return result;
-  }
   SafeSave save(folder, overwrite);
   if (failed(save.Begin(bytes.size()), SaveStep::Begin)) {
     result.LockHolder = save.LockHolder();

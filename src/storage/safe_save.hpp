@@ -106,6 +106,12 @@ struct SaveResult {
 SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
                            Overwrite overwrite);
 
+// All steps of SafeSave for bytes in a folder already open: a caller that read the
+// file through folder (and may hold its write lock since) writes only if the name
+// still refers to what it read.
+SaveResult SaveInFolder(StructureFolder& folder, std::span<const uint8_t> bytes,
+                        Overwrite overwrite);
+
 // The backup's path beside path's file, links followed as a save would.
 std::string BackupPathFor(const std::string& path);
 

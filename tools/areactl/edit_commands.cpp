@@ -20,23 +20,26 @@ int Refuse(const std::string& file, const std::string& message, std::ostream& er
   return kExitRefused;
 }
 
-// The file as the editor would load it and the entry that path names.
+// The file as the editor would load it, held for the change, and the entry that path
+// names.
 struct Loaded {
+  StructureFolder folder;
   EntryTable table{};
   int count = 0;
 };
 
 int LoadAndResolve(const std::string& file, const std::string& path, bool mainAllowed,
                    Loaded& loaded, EntryIndex& entry, std::ostream& err) {
-  if (int code = LoadStrictly(file, loaded.table, loaded.count, err)) return code;
+  if (int code = HoldForChange(file, loaded.folder, err)) return code;
+  if (int code = LoadHeld(file, loaded.folder, loaded.table, loaded.count, err)) return code;
   const Resolved resolved = ResolvePath(loaded.table, loaded.count, path, mainAllowed);
   if (!resolved.error.empty()) return Refuse(file, resolved.error, err);
   entry = resolved.entry;
   return kExitOk;
 }
 
-int WriteBack(const std::string& file, const EntryTable& table, std::ostream& err) {
-  return WriteStructureFile(file, EncodeStructure(table), Overwrite::Allowed, err);
+int WriteBack(const std::string& file, Loaded& loaded, std::ostream& err) {
+  return SaveHeld(file, loaded.folder, EncodeStructure(loaded.table), Overwrite::Allowed, err);
 }
 
 std::string Where(const EntryTable& table, EntryIndex directory) {
@@ -67,7 +70,7 @@ int AddCommand(const AddOptions& options, std::ostream& out, std::ostream& err) 
   if (!error.empty()) {
     return Refuse(file, "cannot add to " + Where(loaded.table, parent) + ": " + error, err);
   }
-  if (int code = WriteBack(file, loaded.table, err)) return code;
+  if (int code = WriteBack(file, loaded, err)) return code;
   out << file << ": added " << Labelled(loaded.table, slot) << "\n";
   return kExitOk;
 }
@@ -81,7 +84,7 @@ int RemoveCommand(const RemoveOptions& options, std::ostream& out, std::ostream&
   FreedSlots freed;
   DeleteBranch(entry, loaded.table, &freed);
   if (!options.dryRun) {
-    if (int code = WriteBack(options.file, loaded.table, err)) return code;
+    if (int code = WriteBack(options.file, loaded, err)) return code;
   }
   const char* verb = options.dryRun ? ": would remove " : ": removed ";
   for (int k = 0; k < freed.Count; ++k) {
@@ -104,8 +107,9 @@ int MoveCommand(const MoveOptions& options, std::ostream& out, std::ostream& err
         options.file,
         "cannot move " + from + " into " + Where(loaded.table, target.entry) + ": " + error, err);
   }
-  if (int code = WriteBack(options.file, loaded.table, err)) return code;
-  out << options.file << ": moved " << from << " to " << Labelled(loaded.table, entry) << "\n";
+  if (int code = WriteBack(options.file, loaded, err)) return code;
+  out << options.file << ": moved " << from << " into " << Where(loaded.table, target.entry)
+      << "\n";
   return kExitOk;
 }
 
@@ -118,7 +122,7 @@ int RenameCommand(const RenameOptions& options, std::ostream& out, std::ostream&
   if (int code = LoadAndResolve(options.file, options.path, false, loaded, entry, err)) return code;
   const std::string from = Labelled(loaded.table, entry);
   loaded.table[entry].Name = name;
-  if (int code = WriteBack(options.file, loaded.table, err)) return code;
+  if (int code = WriteBack(options.file, loaded, err)) return code;
   out << options.file << ": renamed " << from << " to " << Quoted(name) << "\n";
   return kExitOk;
 }
@@ -134,7 +138,7 @@ int RenumberCommand(const RenumberOptions& options, std::ostream& out, std::ostr
   if (int code = LoadAndResolve(options.file, options.path, false, loaded, entry, err)) return code;
   const std::string from = Labelled(loaded.table, entry);
   loaded.table[entry].ListNumber = number;
-  if (int code = WriteBack(options.file, loaded.table, err)) return code;
+  if (int code = WriteBack(options.file, loaded, err)) return code;
   out << options.file << ": renumbered " << from << " to " << number << "\n";
   return kExitOk;
 }

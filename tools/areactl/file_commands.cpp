@@ -7,8 +7,8 @@
 
 #include "areactl.hpp"
 #include "file_io.hpp"
-#include "storage/safe_save.hpp"
 #include "storage/input_file.hpp"
+#include "storage/safe_save.hpp"
 #include "storage/structure_format.hpp"
 #include "subcommands.hpp"
 #include "wording.hpp"

@@ -9,6 +9,7 @@
 #include "areactl.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
+#include "storage/safe_save.hpp"
 #include "storage/structure_format.hpp"
 #include "wording.hpp"
 
@@ -23,35 +24,6 @@ std::string Explain(int number) {
   // The outcomes that are no failure of an operation have no number to show.
   if (number < 0) return ErrorText(number);
   return std::string(ErrorText(number)) + " (error " + std::to_string(number) + ")";
-}
-
-int LoadStrictly(const std::string& file, EntryTable& table, int& count, std::ostream& err) {
-  std::vector<uint8_t> bytes;
-  uint64_t length = 0;
-  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "\n";
-    return kExitUnreadable;
-  }
-  const DecodeResult result = DecodeStructure(bytes, table);
-  const std::string stops =
-      "the editor stops on it with run-time error " + std::to_string(error::ReadPastEnd);
-  if (result.Outcome == DecodeOutcome::EndsEarly && !result.Layout.HasCount) {
-    err << "areactl: " << file << ": the file is " << length << (length == 1 ? " byte" : " bytes")
-        << " long, too short to hold the 2-byte record count; " << stops << "\n";
-    return kExitUnreadable;
-  }
-  if (result.Outcome == DecodeOutcome::EndsEarly) {
-    err << "areactl: " << file << ": the file ends inside record " << result.SlotsFilled + 1
-        << " of " << result.Layout.Count << "; " << stops << " ('areactl check' tells more)\n";
-    return kExitUnreadable;
-  }
-  if (result.Outcome == DecodeOutcome::TooManyRecords) {
-    err << "areactl: " << file << ": the file holds " << result.Layout.Count
-        << " records, more than the 1000 the editor can keep\n";
-    return kExitUnreadable;
-  }
-  count = result.SlotsFilled;
-  return kExitOk;
 }
 
 int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
@@ -94,6 +66,64 @@ int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::o
   return kExitOk;
 }
 
+int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err) {
+  if (int failure = folder.Open(file)) {
+    const SaveResult opened{failure, SaveStep::Open, false, folder.RefusedLink()};
+    err << "areactl: " << SaveFailureText(file, opened, false) << "\n";
+    return failure == outcome::UntrustedLink ? kExitRefused : kExitUnreadable;
+  }
+  const LockResult lock = folder.LockForWriting();
+  if (lock.Outcome == LockOutcome::HeldElsewhere) {
+    err << "areactl: " << file << ": another program";
+    if (lock.Holder > 0) err << " (process " << lock.Holder << ")";
+    err << " is writing the structure file in this folder, the editor perhaps; nothing was "
+           "changed\n";
+    return kExitRefused;
+  }
+  if (lock.Outcome == LockOutcome::Failed) {
+    err << "areactl: " << file << ": cannot lock its folder: " << Explain(lock.Error)
+        << "; nothing was changed\n";
+    return kExitUnreadable;
+  }
+  return kExitOk;
+}
+
+int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,
+             uint64_t& length, std::ostream& err) {
+  if (int failure = ReadFileStart(folder, OpenFor::Editing, kLargestStructure, bytes, length)) {
+    err << "areactl: " << file << ": " << Explain(failure) << "; nothing was changed\n";
+    return kExitUnreadable;
+  }
+  return kExitOk;
+}
+
+int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table, int& count,
+             std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  uint64_t length = 0;
+  if (int code = ReadHeld(file, folder, bytes, length, err)) return code;
+  const DecodeResult result = DecodeStructure(bytes, table);
+  const std::string stops =
+      "the editor stops on it with run-time error " + std::to_string(error::ReadPastEnd);
+  if (result.Outcome == DecodeOutcome::EndsEarly && !result.Layout.HasCount) {
+    err << "areactl: " << file << ": the file is " << length << (length == 1 ? " byte" : " bytes")
+        << " long, too short to hold the 2-byte record count; " << stops << "\n";
+    return kExitUnreadable;
+  }
+  if (result.Outcome == DecodeOutcome::EndsEarly) {
+    err << "areactl: " << file << ": the file ends inside record " << result.SlotsFilled + 1
+        << " of " << result.Layout.Count << "; " << stops << " ('areactl fix' repairs it)\n";
+    return kExitUnreadable;
+  }
+  if (result.Outcome == DecodeOutcome::TooManyRecords) {
+    err << "areactl: " << file << ": the file holds " << result.Layout.Count
+        << " records, more than the 1000 the editor can keep\n";
+    return kExitUnreadable;
+  }
+  count = result.SlotsFilled;
+  return kExitOk;
+}
+
 std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing) {
   if (result.Error == outcome::UntrustedLink) {
     return result.RefusedLink +
@@ -115,18 +145,25 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
          (result.Step <= SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
 }
 
-int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,
-                       std::ostream& err) {
+int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const uint8_t> bytes,
+             Overwrite overwrite, std::ostream& err) {
   // Known before the save: afterwards the file exists either way.
   const bool replacing = Exists(file);
-  const SaveResult result = WriteFileSafely(file, bytes, overwrite);
+  const SaveResult result = SaveInFolder(folder, bytes, overwrite);
   if (result.NoBackup) {
     err << "areactl: " << file << ": written in place, as its folder may not be written: no "
         << "backup was made\n";
   }
   if (result.Error == 0) return kExitOk;
   err << "areactl: " << SaveFailureText(file, result, replacing) << "\n";
-  return kExitUnreadable;
+  return result.Error == outcome::LockHeld ? kExitRefused : kExitUnreadable;
+}
+
+int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,
+                       std::ostream& err) {
+  StructureFolder folder;
+  if (int code = HoldForChange(file, folder, err)) return code;
+  return SaveHeld(file, folder, bytes, overwrite, err);
 }
 
 }  // namespace areaedit::areactl

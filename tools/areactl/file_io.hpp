@@ -6,10 +6,12 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model/entry_table.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/safe_save.hpp"
+#include "storage/structure_folder.hpp"
 
 namespace areaedit::areactl {
 
@@ -19,9 +21,21 @@ bool Exists(const std::string& path);
 // "the disk is full (error 101)".
 std::string Explain(int number);
 
-// Reads file as the editor loads it; a file the editor would stop on or refuse is
-// refused too, with a message on err and kExitUnreadable.
-int LoadStrictly(const std::string& file, EntryTable& table, int& count, std::ostream& err);
+// A change to file: its folder opened and its write lock taken before anything is
+// read, kept until the save, so that no other writer comes in between. A lock held
+// by another program (the editor) is refused with kExitRefused, naming the process
+// where the system tells it.
+int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err);
+// The held file's bytes (its first 31002) and its length.
+int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,
+             uint64_t& length, std::ostream& err);
+// The held file as the editor loads it; a file the editor would stop on or refuse is
+// refused too (kExitUnreadable).
+int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table, int& count,
+             std::ostream& err);
+// Writes bytes over the held file through the safe save.
+int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const uint8_t> bytes,
+             Overwrite overwrite, std::ostream& err);
 
 // The records that bytes (of a file length bytes long) hold whole, at most 1000, into
 // table, every other slot free; returns how many. warning says how that differs from
@@ -37,8 +51,7 @@ int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::o
 // replacing tells whether the file existed before (only then is there a backup).
 std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing);
 
-// Writes bytes through the safe save; on failure says why on err and returns
-// kExitUnreadable.
+// HoldForChange, then SaveHeld: for a file written whole without reading it.
 int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,
                        std::ostream& err);
 

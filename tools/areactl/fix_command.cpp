@@ -115,11 +115,17 @@ FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length) {
 }
 
 int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ostream& err) {
+  StructureFolder folder;
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "\n";
-    return kExitUnreadable;
+  if (dryRun) {
+    if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+      err << "areactl: " << file << ": " << Explain(failure) << "\n";
+      return kExitUnreadable;
+    }
+  } else {
+    if (int code = HoldForChange(file, folder, err)) return code;
+    if (int code = ReadHeld(file, folder, bytes, length, err)) return code;
   }
   const FixResult result = FixStructure(bytes, length);
   for (const std::string& change : result.changes) out << file << ": " << change << "\n";
@@ -133,7 +139,7 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
         << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
         << "; nothing written (--dry-run)\n";
   } else {
-    if (int code = WriteStructureFile(file, result.bytes, Overwrite::Allowed, err)) return code;
+    if (int code = SaveHeld(file, folder, result.bytes, Overwrite::Allowed, err)) return code;
     out << file << ": "
         << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
         << " written; the old file is kept as " << BackupPathFor(file) << "\n";
