@@ -1,0 +1,205 @@
+// add, rm, mv, rename and renumber against the editor's own commands, and what each
+// refuses.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.hpp"
+#include "run_support.hpp"
+#include "storage/storage_support.hpp"
+#include "support/session.hpp"
+
+namespace areaedit::testing {
+namespace {
+
+// Games (slot 1) holds Arcade (2, list 11) and Boards (3), which holds Chess (6, list
+// 12); Files (4, list 3) is at the top. Slot 5 is free and still names Boards as its
+// Parent, as a deleted child does. The top listing shows Files, Games; Games shows
+// Arcade, Boards.
+void FillSample(EditorSession& session) {
+  session.Add(1, "Games", MainDirectory, true);
+  session.Add(2, "Arcade", 1, false, 11);
+  session.Add(3, "Boards", 1, true);
+  session.Add(4, "Files", MainDirectory, false, 3);
+  session.Slot(5).Parent = 3;
+  session.Add(6, "Chess", 3, false, 12);
+}
+
+class AreactlEdits : public InTemporaryFolder {};
+
+TEST_F(AreactlEdits, GiveTheBytesOfTheSameChangeMadeInTheEditor) {
+  const struct {
+    const char* what;
+    std::initializer_list<std::string> arguments;
+    std::initializer_list<KeyItem> keys;
+  } cases[] = {
+      {"a list at the top",
+       {"add", "New", "--list", "42"},
+       {"M", "L", "New", kEnter, "42", kEnter}},
+      {"a directory in Games",
+       {"add", "Games/Tools", "--directory"},
+       {kDown, kEnter, "M", "D", "Tools", kEnter}},
+      {"a list by slot path",
+       {"add", "Games/Boards/Go", "--list", "-7"},
+       {kDown, kEnter, kDown, kEnter, "M", "L", "Go", kEnter, "-7", kEnter}},
+      {"remove a branch", {"rm", "Games"}, {kDown, "D", "Y"}},
+      {"remove a directory whose free slot still names it",
+       {"rm", "@3"},
+       {kDown, kEnter, kDown, "D", "Y"}},
+      {"rename", {"rename", "Games/Arcade", "Arcades"}, {kDown, kEnter, "E", "s", kEnter}},
+      {"renumber", {"renumber", "Files", "7"}, {"C", kBackspace, "7", kEnter}},
+      {"move up to the top", {"mv", "Games/Boards", "/"}, {kDown, kEnter, kDown, "T", kLeft, "P"}},
+      {"move down into a directory",
+       {"mv", "Files", "Games/Boards"},
+       {"T", kDown, kEnter, kDown, kEnter, "P"}},
+  };
+  for (const auto& c : cases) {
+    EditorSession editor;
+    FillSample(editor);
+    WriteFile("vaskfile.dat", EncodeStructure(editor.table));
+    const AreactlResult run = RunTool(c.arguments);
+    EXPECT_EQ(run.code, 0) << c.what << ": " << run.err;
+    editor.Run(c.keys);
+    EXPECT_EQ(ReadFile("vaskfile.dat"), EncodeStructure(editor.table)) << c.what;
+  }
+}
+
+TEST_F(AreactlEdits, SayWhatChangedAndRmDryRunListsTheBranchInTheOrderItGoes) {
+  EditorSession sample;
+  FillSample(sample);
+  const Bytes original = EncodeStructure(sample.table);
+  WriteFile("vaskfile.dat", original);
+  const AreactlResult dry = RunTool({"rm", "--dry-run", "Games"});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "vaskfile.dat: would remove Games/Arcade  [slot 2, list 11]\n"
+            "vaskfile.dat: would remove Games/Boards/Chess  [slot 6, list 12]\n"
+            "vaskfile.dat: would remove Games/Boards  [slot 3, directory]\n"
+            "vaskfile.dat: would remove Games  [slot 1, directory]\n"
+            "vaskfile.dat: nothing written (--dry-run)\n");
+  EXPECT_EQ(ReadFile("vaskfile.dat"), original);
+  EXPECT_FALSE(Exists("vaskfile.bak"));
+
+  EXPECT_EQ(RunTool({"add", "Games/Boards/Go", "--list", "5"}).out,
+            "vaskfile.dat: added Games/Boards/Go  [slot 5, list 5]\n");
+  EXPECT_EQ(ReadFile("vaskfile.bak"), original);
+  EXPECT_EQ(RunTool({"mv", "@5", "/"}).out,
+            "vaskfile.dat: moved Games/Boards/Go  [slot 5, list 5] into the MainDirectory\n");
+  EXPECT_EQ(RunTool({"rename", "Go", "Stop"}).out,
+            "vaskfile.dat: renamed Go  [slot 5, list 5] to \"Stop\"\n");
+  EXPECT_EQ(RunTool({"renumber", "Stop", "-32768"}).out,
+            "vaskfile.dat: renumbered Stop  [slot 5, list 5] to -32768\n");
+}
+
+TEST_F(AreactlEdits, RefuseWhatTheEditorRefusesBeforeAnythingIsWritten) {
+  EditorSession sample;
+  FillSample(sample);
+  sample.Add(7, "Twin", MainDirectory, false, 1);
+  sample.Add(8, "Twin", MainDirectory, false, 2);
+  sample.Add(9, "A/B", MainDirectory, true);
+  sample.Add(10, "Lost", 77, false, 1);  // its Parent is a free slot
+  for (int k = 0; k < 20; ++k) sample.Add(static_cast<EntryIndex>(11 + k), "x", 3, false, k);
+  const Bytes original = EncodeStructure(sample.table);
+  EntryTable full{};
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    full[slot].InUse = 1;
+    full[slot].Parent = static_cast<EntryIndex>(slot == 1 ? 0 : 1);
+    full[slot].IsDirectory = 1;
+  }
+  const struct {
+    std::initializer_list<std::string> arguments;
+    const char* message;  // all of the first line after "areactl: vaskfile.dat: "
+  } cases[] = {
+      {{"add", "Games/Boards/y", "--list", "1"},
+       "cannot add to Games/Boards: it already holds 20 entries, as many as the editor shows"},
+      {{"add", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "--directory"},
+       "the name is 26 bytes in code page 437, more than 25"},
+      {{"add", "5 \xe2\x82\xac", "--directory"},
+       "the name has U+20AC, a character with no code page 437 byte"},
+      {{"add", "bell\a", "--directory"}, "the name holds a control character"},
+      {{"add", "New", "--list", "12345"},
+       "a new list's number is a whole number of at most 4 characters (-999 to 9999), as the "
+       "editor asks for it; 'areactl renumber' then sets any other"},
+      {{"add", "Nowhere/New", "--directory"}, "no entry is at Nowhere"},
+      {{"rm", "Twin"},
+       "Twin names 2 entries; give the slot as @N:\n  Twin  [slot 8, list 2]\n  Twin  [slot 7, "
+       "list 1]"},
+      {{"rm", "A/B"},
+       "A/B goes through a name that holds '/'; give the slot as @N:\n  A/B  [slot 9, "
+       "directory]"},
+      {{"rm", "@10"},
+       "slot 10 cannot be reached from the MainDirectory ('areactl fix' moves it there)"},
+      {{"rm", "@5"}, "slot 5 is free"},
+      {{"rm", "@1001"}, "@1001: a slot is @1 to @1000"},
+      {{"rm", "@x"}, "@x: a slot is @1 to @1000"},
+      {{"mv", "Games", "Games/Boards"},
+       "cannot move Games  [slot 1, directory] into Games/Boards: the target lies in the "
+       "entry's own branch"},
+      {{"mv", "Games", "@1"},
+       "cannot move Games  [slot 1, directory] into Games: an entry cannot move into itself"},
+      {{"mv", "Files", "Games/Boards"},
+       "cannot move Files  [slot 4, list 3] into Games/Boards: the target already holds 20 "
+       "entries, as many as the editor shows"},
+      {{"mv", "Files", "/"},
+       "cannot move Files  [slot 4, list 3] into the MainDirectory: the entry is there already"},
+      {{"rename", "Files", "a name of twenty-six bytes"},
+       "the name is 26 bytes in code page 437, more than 25"},
+      {{"renumber", "Files", "40000"}, "a list number is a whole number from -32768 to 32767"},
+      {{"renumber", "Files", "7x"}, "a list number is a whole number from -32768 to 32767"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("vaskfile.dat", original);
+    const AreactlResult run = RunTool(c.arguments);
+    EXPECT_EQ(run.code, 1) << c.message;
+    EXPECT_EQ(run.err, std::string("areactl: vaskfile.dat: ") + c.message + "\n");
+    EXPECT_EQ(ReadFile("vaskfile.dat"), original) << c.message;
+    EXPECT_FALSE(Exists("vaskfile.bak")) << c.message;
+  }
+  WriteFile("full.dat", EncodeStructure(full));
+  const AreactlResult noRoom = RunTool({"add", "New", "--directory", "full.dat"});
+  EXPECT_EQ(noRoom.code, 1);
+  EXPECT_EQ(noRoom.err,
+            "areactl: full.dat: cannot add to the MainDirectory: all 1000 slots are in use\n");
+  // A name holding '/' is reached by its slot.
+  EXPECT_EQ(RunTool({"rm", "@9"}).code, 0);
+}
+
+// The editor (or any writer) holds the folder's lock: nothing is read or written.
+TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
+  const Bytes original = testing::File({List("Files", 0, 3)});
+  WriteFile("vaskfile.dat", original);
+  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+  const std::string command =
+      std::string(AREACTL_PATH) + " renumber Files 4 >run.out 2>run.err </dev/null";
+  const int status = std::system(command.c_str());
+  close(folder);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  const Bytes said = ReadFile("run.err");
+  const std::string err(said.begin(), said.end());
+  EXPECT_EQ(err.rfind("areactl: vaskfile.dat: another program", 0), 0u) << err;
+  EXPECT_NE(err.find(" is writing the structure file in this folder, the editor perhaps; "
+                     "nothing was changed\n"),
+            std::string::npos)
+      << err;
+  if (std::ifstream("/proc/locks")) {
+    EXPECT_NE(err.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << err;
+  }
+  EXPECT_EQ(ReadFile("vaskfile.dat"), original);
+  EXPECT_FALSE(Exists("vaskfile.bak"));
+  // Released, the same change goes through.
+  EXPECT_EQ(RunTool({"renumber", "Files", "4"}).code, 0);
+  EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
+}
+
+}  // namespace
+}  // namespace areaedit::testing
