@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,6 +76,9 @@ TEST_F(AreactlRun, ExitCodes) {
       {"frobnicate", 64},
       {"check --colour", 64},
       {"import", 64},
+      {"add New clean.dat", 64},  // neither --list N nor --directory
+      {"add New --list 3 --directory clean.dat", 64},
+      {"diff clean.dat", 64},
       {"--help", 0},
       {"check --help", 0},
       {"import --help", 0},
@@ -88,9 +93,30 @@ TEST_F(AreactlRun, ExitCodes) {
 TEST_F(AreactlRun, HelpAndVersion) {
   EXPECT_EQ(Areactl("--version").out, "areactl 1.0.0\n");
   const ToolRun help = Areactl("--help");
-  for (const char* command : {"check", "tree", "export", "import", "init"}) {
-    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  // Every subcommand that --help lists has an example there and in the README.
+  const size_t listed = help.out.find("Subcommands:");
+  ASSERT_NE(listed, std::string::npos) << help.out;
+  const size_t examples = help.out.find("Examples:");
+  ASSERT_NE(examples, std::string::npos) << help.out;
+  const std::string list = help.out.substr(listed, examples - listed);
+  std::ifstream readmeFile(std::string(EXAMPLES_DIR) + "/../README.md");
+  const std::string readme((std::istreambuf_iterator<char>(readmeFile)),
+                           std::istreambuf_iterator<char>());
+  int commands = 0;
+  for (const char* command : {"check", "tree", "export", "import", "init", "add", "rm", "mv",
+                              "rename", "renumber", "find", "fix", "diff"}) {
+    EXPECT_NE(list.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    EXPECT_NE(help.out.find(std::string("  areactl ") + command + " ", examples), std::string::npos)
+        << command;
+    EXPECT_NE(readme.find(std::string("\nareactl ") + command + " "), std::string::npos) << command;
+    ++commands;
   }
+  // and nothing is listed that the loop above does not know
+  size_t lines = 0;
+  for (size_t at = list.find("\n  "); at != std::string::npos; at = list.find("\n  ", at + 1)) {
+    if (list[at + 3] != ' ') ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(commands)) << list;
   EXPECT_NE(Areactl("import --help").out.find("--force"), std::string::npos);
   EXPECT_NE(Areactl("frobnicate").err.find("no subcommand 'frobnicate'"), std::string::npos);
   // Without arguments: the usage and every subcommand, on standard error.

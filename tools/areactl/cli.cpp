@@ -14,10 +14,11 @@ namespace areaedit::areactl {
 namespace {
 
 constexpr const char* kFooter =
-    "PATH names an entry by its names from the MainDirectory joined with '/' (Games/Arcade),\n"
-    "or by slot (@17); \"/\" is the MainDirectory where a directory is asked for. FILE is\n"
-    "vaskfile.dat unless given. Every change is written through the safe save, the old\n"
-    "contents kept as the .bak file beside it, or refused before anything is written.\n"
+    "PATH names an entry by its names from the MainDirectory joined with '/'\n"
+    "(Games/Arcade), or by slot (@17); \"/\" or @0 is the MainDirectory where a\n"
+    "directory is asked for. FILE is vaskfile.dat unless given. Every change is written\n"
+    "through the safe save, the old contents kept as the .bak file beside it, or refused\n"
+    "before anything is written.\n"
     "\n"
     "Examples:\n"
     "  areactl check --json                    areactl tree old.dat\n"

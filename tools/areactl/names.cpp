@@ -40,12 +40,14 @@ bool SlashInChain(const EntryTable& table, EntryIndex entry) {
   return false;
 }
 
-Resolved BySlot(const EntryTable& table, int count, std::string_view path) {
+Resolved BySlot(const EntryTable& table, int count, std::string_view path, bool mainAllowed) {
   const std::string_view digits = path.substr(1);
   int slot = 0;
   const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), slot);
-  if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size() ||
-      !IsSlot(slot)) {
+  const bool number =
+      !digits.empty() && failure == std::errc() && end == digits.data() + digits.size();
+  if (number && slot == MainDirectory && mainAllowed) return {MainDirectory, ""};
+  if (!number || !IsSlot(slot)) {
     return {MainDirectory, std::string(path) + ": a slot is @1 to @1000"};
   }
   if (slot > count || table[slot].InUse == 0) {
@@ -123,7 +125,7 @@ std::string Labelled(const EntryTable& table, EntryIndex entry) {
 
 Resolved ResolvePath(const EntryTable& table, int count, std::string_view path, bool mainAllowed) {
   if (mainAllowed && path == "/") return {MainDirectory, ""};
-  if (!path.empty() && path.front() == '@') return BySlot(table, count, path);
+  if (!path.empty() && path.front() == '@') return BySlot(table, count, path, mainAllowed);
   std::string bytes;
   char32_t missing = 0;
   if (!Utf8ToCp437(path, bytes, missing)) {

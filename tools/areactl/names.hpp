@@ -36,7 +36,7 @@ struct Resolved {
 // The in-use entry, reachable from the MainDirectory, that path names among slots 1 to
 // count. "@N" names slot N. Names match byte for byte. More than one match, or a match
 // through a name holding '/', is refused with every candidate and its slot. When
-// mainAllowed, "/" names the MainDirectory.
+// mainAllowed, "/" and "@0" name the MainDirectory.
 Resolved ResolvePath(const EntryTable& table, int count, std::string_view path, bool mainAllowed);
 
 }  // namespace areaedit::areactl
