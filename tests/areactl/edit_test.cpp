@@ -186,11 +186,12 @@ TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   const Bytes said = ReadFile("run.err");
   const std::string err(said.begin(), said.end());
-  EXPECT_EQ(err.rfind("areactl: vaskfile.dat: another program", 0), 0u) << err;
-  EXPECT_NE(err.find(" is writing the structure file in this folder, the editor perhaps; "
-                     "nothing was changed\n"),
-            std::string::npos)
+  EXPECT_EQ(err.rfind("areactl: vaskfile.dat: cannot write: the file is open for writing in "
+                      "another program",
+                      0),
+            0u)
       << err;
+  EXPECT_NE(err.find("; nothing was changed\n"), std::string::npos) << err;
   if (std::ifstream("/proc/locks")) {
     EXPECT_NE(err.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << err;
   }

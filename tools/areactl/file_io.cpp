@@ -74,10 +74,9 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
   }
   const LockResult lock = folder.LockForWriting();
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
-    err << "areactl: " << file << ": another program";
-    if (lock.Holder > 0) err << " (process " << lock.Holder << ")";
-    err << " is writing the structure file in this folder, the editor perhaps; nothing was "
-           "changed\n";
+    SaveResult held{outcome::LockHeld, SaveStep::Begin};
+    held.LockHolder = lock.Holder;
+    err << "areactl: " << SaveFailureText(file, held, false) << "\n";
     return kExitRefused;
   }
   if (lock.Outcome == LockOutcome::Failed) {
