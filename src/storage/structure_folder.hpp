@@ -44,11 +44,11 @@ class StructureFolder {
   StructureFolder& operator=(const StructureFolder&) = delete;
   ~StructureFolder();  // closes the folder, which drops the write lock
 
-  // Opens the folder of path's file. A symbolic link named path is followed (to the
-  // file it finally names, which need not exist) only while each link on the way is
-  // owned by the running user or by root, the rule that the kernel applies in sticky
-  // folders; otherwise outcome::UntrustedLink, with RefusedLink and RefusedOwner
-  // telling which. Links among the folders of a path are followed as the system does.
+  // Opens the folder of path's file. Symbolic links on the way, the file's own name
+  // and the folders' alike, are followed (to the file they finally name, which need not
+  // exist) only while each is owned by the running user or by root, the rule that the
+  // kernel applies in sticky folders; otherwise outcome::UntrustedLink, with
+  // RefusedLink and RefusedOwner telling which.
   [[nodiscard]] int Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
