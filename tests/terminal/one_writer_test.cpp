@@ -62,6 +62,10 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
   EditorInPty first(folder_, {});
   WaitForTheScreen(first);
   const std::string holder = "process " + std::to_string(first.Pid());
+  // The lock is the folder's, so a new file renamed over the name (as the first
+  // editor's own save will do) does not let a second writer in.
+  fs::copy_file(folder_ / "vaskfile.dat", folder_ / "elsewhere.tmp");
+  fs::rename(folder_ / "elsewhere.tmp", folder_ / "vaskfile.dat");
   LaunchOptions byFolder;
   byFolder.arguments = {folder_.string()};
   for (const LaunchOptions& options : {LaunchOptions{}, byFolder}) {
@@ -83,8 +87,12 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
     reader.Send("x");
     EXPECT_EQ(reader.WaitForEnd(), 0);
   }
+  // The file was replaced under the first, so it asks; R saves over it.
   first.Send("x");
-  EXPECT_EQ(first.WaitForEnd(), 0);
+  ASSERT_TRUE(first.PumpUntil([&] { return first.ScreenShows("Another program changed"); }));
+  first.Send("r");
+  const int status = first.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
   EditorInPty next(folder_, {});
   WaitForTheScreen(next);
   next.Send("x");
@@ -141,7 +149,11 @@ TEST_F(OneWriter, AFileChangedUnderTheEditorIsNotOverwrittenUnasked) {
     const char* answer;
     int code;
     bool inPlace;
-  } cases[] = {{"r", 10, false}, {"K", 11, false}, {"R", 10, true}, {"k", 11, true}};
+  } cases[] = {{"r", 10, false},
+               {"K", 11, false},
+               {"R", 10, true},
+               {"k", 11, true},
+               {"\x03", 255, false}};  // Ctrl-C at the question
   const std::string loaded = Bytes("vaskfile.dat");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.answer) + (c.inPlace ? " in place" : " renamed"));
@@ -183,7 +195,9 @@ TEST_F(OneWriter, AFileChangedUnderTheEditorIsNotOverwrittenUnasked) {
     } else {
       EXPECT_EQ(Bytes("vaskfile.dat"), theirs);
       EXPECT_EQ(Bytes("vaskfile-1.dat"), ours);
-      EXPECT_TRUE(editor.ScreenShows("this run's tree is saved as vaskfile-1.dat"));
+      EXPECT_NE(editor.Written().find(c.code == 255 ? "this run's tree is kept as vaskfile-1.dat"
+                                                    : "this run's tree is saved as vaskfile-1.dat"),
+                std::string::npos);
     }
   }
 }
