@@ -1,12 +1,18 @@
-// What the editor costs on the wire: the bytes the terminal frame encoder writes for a
-// full repaint, for one Down key, and for Right into and Left out of a directory, with
-// 24-bit and with 256 colours. Over a slow link these bytes are the user's wait.
+// What the editor costs on the wire: the bytes the terminal frame encoder writes for each
+// kind of key, in 24-bit and in 256 colours, on a terminal that erases in its background
+// colour (xterm's description), and beside each the least bytes for the same change
+// computed from the two frames: the changed cells' glyphs, the colour changes between
+// them and the cursor moves, with no erase sequences. Over a slow link these bytes are
+// the user's wait.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_support.hpp"
+#include "terminal/terminal_profile.hpp"
 
 namespace areaedit {
 namespace {
@@ -34,77 +40,250 @@ void FillTwoFullDirectories(EntryTable& table) {
   }
 }
 
-// The editor at its first turn, with an encoder whose shadow follows every frame.
-struct Wire {
-  explicit Wire(ColourMode colours) : style(MakeOutputStyle(colours, GlyphSet::Unicode)) {
-    FillTwoFullDirectories(*editor.table);
-    DrawTurn(editor.state);
-    Send();  // the first frame: a full repaint
-  }
-
-  size_t Send() { return editor.Encode(style, shadow, out); }
-  // One key through the loop, then the frame that the next key read sends.
-  size_t Press(Key key) {
-    editor.terminal.Type({key});
-    RunTurn(editor.state);
-    DrawTurn(editor.state);
-    return Send();
-  }
-
-  BenchEditor editor;
-  OutputStyle style;
-  TerminalShadow shadow;
-  std::string out;
-};
-
 ColourMode ModeOf(const benchmark::State& bench) {
   return bench.range(0) == 24 ? ColourMode::Direct : ColourMode::Indexed256;
 }
 
-void Label(benchmark::State& bench) {
+OutputStyle XtermStyle(ColourMode mode) {
+  OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
+  style.EraseCharacters = true;
+  style.EraseLineEnd = true;
+  return style;
+}
+
+int DigitCount(uint32_t n) {
+  char digits[12];
+  return static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+}
+
+// The length of one colour's parameter in a select-graphic-rendition sequence.
+int ColourCost(ColourMode mode, uint32_t colour) {
+  switch (mode) {
+    case ColourMode::Direct:
+      return 5 + DigitCount(colour >> 16) + 1 + DigitCount((colour >> 8) & 0xFF) + 1 +
+             DigitCount(colour & 0xFF);
+    case ColourMode::Indexed256:
+      return 5 + DigitCount(colour);
+    default:
+      return colour < 8 ? 2 : 3;
+  }
+}
+
+// The shortest sequence that gives the terminal's pen the wanted look.
+int PenCost(const Pen& wanted, Pen& pen, ColourMode mode) {
+  if (PenFits(wanted, pen)) return 0;
+  std::vector<int> parts;
+  const bool flagsCount = wanted.Flags != kAnyFlags;
+  if (flagsCount && (pen.Flags & ~wanted.Flags) != 0) {
+    parts.push_back(1);  // 0: everything off
+    pen = Pen{};
+  }
+  if (flagsCount) {
+    const int added = wanted.Flags & ~pen.Flags;
+    if (added & kBoldFlag) parts.push_back(1);
+    if (added & kBlinkFlag) parts.push_back(1);
+    pen.Flags = wanted.Flags;
+  }
+  if (wanted.Foreground != kAnyColour && wanted.Foreground != pen.Foreground) {
+    parts.push_back(ColourCost(mode, wanted.Foreground));
+    pen.Foreground = wanted.Foreground;
+  }
+  if (wanted.Background != pen.Background) {
+    parts.push_back(ColourCost(mode, wanted.Background));
+    pen.Background = wanted.Background;
+  }
+  int cost = 3 + static_cast<int>(parts.size()) - 1;  // ESC [ ... m and the separators
+  for (int part : parts) cost += part;
+  return cost;
+}
+
+// An absolute move, or a relative one along the row.
+int MoveCost(int fromX, int fromY, int toX, int toY) {
+  if (fromX == toX && fromY == toY) return 0;
+  const int absolute = 3 + DigitCount(toY + 1) + (toX > 0 ? 1 + DigitCount(toX + 1) : 0);
+  if (fromY != toY || fromX < 0 || fromX >= kScreenWidth) return absolute;
+  const int steps = toX > fromX ? toX - fromX : fromX - toX;
+  return std::min(absolute, 3 + (steps > 1 ? DigitCount(steps) : 0));
+}
+
+// The least bytes that take a terminal showing before to after without erasing.
+size_t LeastBytes(const HeadlessTerminal::WireFrame& before,
+                  const HeadlessTerminal::WireFrame& after, const OutputStyle& style,
+                  const TextColours& colours) {
+  int cost = 0;
+  Pen pen = after.penBefore;
+  int x = before.column - 1, y = before.row - 1;
+  for (int i = 0; i < kCellCount; ++i) {
+    const ShownCell wanted = WantedCell(after.cells[i], style, colours);
+    if (wanted == WantedCell(before.cells[i], style, colours)) continue;
+    cost += MoveCost(x, y, i % kScreenWidth, i / kScreenWidth);
+    cost += PenCost(wanted.Look, pen, style.Colours);
+    cost += style.Glyphs[wanted.Character].Length;
+    x = i % kScreenWidth + 1;
+    y = i / kScreenWidth;
+  }
+  return static_cast<size_t>(cost + MoveCost(x, y, after.column - 1, after.row - 1));
+}
+
+// The editor at its first turn, its frames encoded as they are shown.
+struct Wire {
+  explicit Wire(ColourMode colours) : style(XtermStyle(colours)) {
+    FillTwoFullDirectories(*editor.table);
+    editor.terminal.EncodeFor(style);
+  }
+  // Runs the keys through the loop and the commands until the next key is asked for;
+  // adds the bytes and least bytes of the frame shown then.
+  void Run(const std::vector<Key>& keys, size_t& bytes, size_t& least) {
+    editor.terminal.Type(keys);
+    try {
+      for (;;) RunTurn(editor.state);
+    } catch (const KeyScriptExhausted&) {
+      // the frame after the last key has been shown
+    }
+    const auto& frames = editor.terminal.wireFrames;
+    bytes += frames.back().bytes.size();
+    least += LeastBytes(frames[frames.size() - 2], frames.back(), style,
+                        editor.terminal.wireShadow.Colours);
+  }
+
+  BenchEditor editor;
+  OutputStyle style;
+};
+
+void Report(benchmark::State& bench, size_t bytes, size_t least, size_t keys) {
+  bench.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(keys);
+  bench.counters["least_per_key"] = static_cast<double>(least) / static_cast<double>(keys);
   bench.SetLabel(bench.range(0) == 24 ? "24-bit colour" : "256 colours");
 }
 
-void BM_FullRepaintBytes(benchmark::State& bench) {
-  Wire wire(ModeOf(bench));
-  size_t bytes = 0;
+constexpr Key kDown = Key::Extended(scan::Down);
+constexpr Key kEnter = Key::Char(13);
+
+// The keys that bring a fresh editor to where it is measured, then the key measured:
+// every iteration measures the same change.
+void MeasureKey(benchmark::State& bench, std::vector<Key> setup, Key measured) {
+  size_t bytes = 0, least = 0, count = 0;
+  setup.push_back(measured);
   for (auto _ : bench) {
-    wire.shadow.CellsKnown = false;  // as after a resize
-    wire.shadow.CurrentKnown = false;
-    bytes = wire.Send();
+    Wire wire(ModeOf(bench));
+    wire.Run(setup, bytes, least);
+    ++count;
   }
-  bench.counters["bytes"] = static_cast<double>(bytes);
-  Label(bench);
+  Report(bench, bytes, least, count);
 }
-BENCHMARK(BM_FullRepaintBytes)->Arg(24)->Arg(256);
 
 void BM_DownKeyBytes(benchmark::State& bench) {
-  Wire wire(ModeOf(bench));
-  size_t bytes = 0;
-  size_t keys = 0;
-  for (auto _ : bench) {
-    bytes += wire.Press(Key::Extended(scan::Down));
-    ++keys;
-  }
-  bench.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(keys);
-  Label(bench);
+  MeasureKey(bench, {kDown}, kDown);
 }
 BENCHMARK(BM_DownKeyBytes)->Arg(24)->Arg(256);
 
-void BM_RightLeftBytes(benchmark::State& bench) {
-  Wire wire(ModeOf(bench));
-  size_t bytes = 0;
-  size_t keys = 0;
-  for (auto _ : bench) {
-    wire.editor.state.Selection = 1;  // Area 10, the directory of 20
-    bytes += wire.Press(Key::Extended(scan::Right));
-    bytes += wire.Press(Key::Extended(scan::Left));
-    keys += 2;
-  }
-  bench.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(keys);
-  Label(bench);
+void BM_UpKeyBytes(benchmark::State& bench) {
+  MeasureKey(bench, {kDown}, Key::Extended(scan::Up));
 }
-BENCHMARK(BM_RightLeftBytes)->Arg(24)->Arg(256);
+BENCHMARK(BM_UpKeyBytes)->Arg(24)->Arg(256);
+
+void BM_PgUpKeyBytes(benchmark::State& bench) {
+  MeasureKey(bench, {Key::Extended(scan::PgDn)}, Key::Extended(scan::PgUp));
+}
+BENCHMARK(BM_PgUpKeyBytes)->Arg(24)->Arg(256);
+
+// Area 10, the directory of 20.
+void BM_EnterDirectoryBytes(benchmark::State& bench) {
+  MeasureKey(bench, {}, kEnter);
+}
+BENCHMARK(BM_EnterDirectoryBytes)->Arg(24)->Arg(256);
+
+// The second character typed into the description of a new list: M, L, then text.
+void BM_EchoedCharacterBytes(benchmark::State& bench) {
+  MeasureKey(bench, {kDown, kEnter, Key::Char('m'), Key::Char('l'), Key::Char('a')},
+             Key::Char('b'));
+}
+BENCHMARK(BM_EchoedCharacterBytes)->Arg(24)->Arg(256);
+
+// D clears the menu box for its question.
+void BM_DeleteQuestionBytes(benchmark::State& bench) {
+  MeasureKey(bench, {kDown, kEnter}, Key::Char('d'));
+}
+BENCHMARK(BM_DeleteQuestionBytes)->Arg(24)->Arg(256);
+
+// A session of every kind of key: moving, into a directory of 20 and out, into a small
+// one, a new list made with M (a name typed, a number), D answered N, a name edited
+// with E. Its bytes against the sum of the least bytes of its frames.
+void BM_KeySessionBytes(benchmark::State& bench) {
+  const std::vector<Key> session = {kDown,
+                                    Key::Extended(scan::Up),
+                                    Key::Extended(scan::PgDn),
+                                    Key::Extended(scan::PgUp),
+                                    kEnter,
+                                    Key::Extended(scan::Left),
+                                    kDown,
+                                    kEnter,
+                                    Key::Char('m'),
+                                    Key::Char('l'),
+                                    Key::Char('a'),
+                                    Key::Char('b'),
+                                    kEnter,
+                                    Key::Char('7'),
+                                    kEnter,
+                                    Key::Char('d'),
+                                    Key::Char('n'),
+                                    Key::Char('e'),
+                                    Key::Char('z'),
+                                    kEnter};
+  size_t bytes = 0, least = 0;
+  for (auto _ : bench) {
+    Wire wire(ModeOf(bench));
+    size_t unused = 0;
+    wire.Run(session, unused, unused);
+    const auto& frames = wire.editor.terminal.wireFrames;
+    bytes = least = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+      bytes += frames[i].bytes.size();
+      least +=
+          LeastBytes(frames[i - 1], frames[i], wire.style, wire.editor.terminal.wireShadow.Colours);
+    }
+  }
+  bench.counters["bytes"] = static_cast<double>(bytes);
+  bench.counters["least"] = static_cast<double>(least);
+  bench.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(least);
+  bench.SetLabel(bench.range(0) == 24 ? "24-bit colour" : "256 colours");
+}
+BENCHMARK(BM_KeySessionBytes)->Arg(24)->Arg(256);
+
+// After a resize the terminal's screen is unknown: the whole picture goes out. The least
+// is that of writing every cell.
+void BM_ResizeBytes(benchmark::State& bench) {
+  Wire wire(ModeOf(bench));
+  DrawTurn(wire.editor.state);
+  HeadlessTerminal::WireFrame unknown{};
+  unknown.cells.fill({0x01, 0x8F});  // a cell the picture nowhere has
+  unknown.column = unknown.row = 1;
+  size_t bytes = 0, least = 0, count = 0;
+  for (auto _ : bench) {
+    wire.editor.terminal.wireShadow = TerminalShadow{};
+    ShowFrame();
+    const auto& frames = wire.editor.terminal.wireFrames;
+    bytes += frames.back().bytes.size();
+    least +=
+        LeastBytes(unknown, frames.back(), wire.style, wire.editor.terminal.wireShadow.Colours);
+    ++count;
+  }
+  Report(bench, bytes, least, count);
+}
+BENCHMARK(BM_ResizeBytes)->Arg(24)->Arg(256);
+
+// Leaving with X: the last frame is not sent before the alternate screen goes, so what
+// goes out is only the sequence that gives the terminal back.
+void BM_LeaveBytes(benchmark::State& bench) {
+  TerminalEnvironment environment;
+  environment.Term = "xterm-256color";
+  environment.Lang = "C.UTF-8";
+  size_t bytes = 0;
+  for (auto _ : bench) bytes = ReadTerminalProfile(environment).Leave.size();
+  bench.counters["bytes_per_key"] = static_cast<double>(bytes);
+  bench.SetLabel("xterm-256color");
+}
+BENCHMARK(BM_LeaveBytes);
 
 }  // namespace
 }  // namespace areaedit

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the dev preset (debug, warnings as errors,
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, then runs each
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, builds the
+# release preset and runs each benchmark once, briefly, then runs each
 # libFuzzer target for a bounded time under the sanitizers, and last checks the Debian
 # package.
 set -euo pipefail
@@ -10,6 +11,19 @@ scripts/install-deps.sh
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 ctest --preset dev -j "$(nproc)"
+
+# --- Benchmarks: the release preset builds them, so that their code and the
+# release-only warnings are compiled on every change, and each runs once, briefly, to
+# show it still runs. The figures themselves come from scripts/bench.sh. ---
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+for bench in build/release/bench/*_bench; do
+  if ! output=$("$bench" --benchmark_min_time=0.001 2>&1); then
+    printf '%s\n' "$output"
+    echo "$bench failed"
+    exit 1
+  fi
+done
 
 fuzz_seconds=${AREAEDIT_FUZZ_SECONDS:-20}
 cmake --preset fuzz >/dev/null

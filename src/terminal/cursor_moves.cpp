@@ -55,6 +55,12 @@ std::string VerticalMove(int fromY, int toY) {
   return move;
 }
 
+std::string RowStartMove(int fromY, int toY) {
+  std::string move(1, '\r');
+  move += VerticalMove(fromY, toY);
+  return move;
+}
+
 void AppendCursorPosition(int x, int y, std::string& out) {
   out += "\x1b[";
   AppendNumber(y + 1, out);
@@ -71,7 +77,7 @@ void AppendCursorMove(int fromX, int fromY, int toX, int toY, std::string& out) 
   AppendCursorPosition(toX, toY, best);
   if (fromX >= 0 && fromY >= 0) {
     if (fromX < kColumns) KeepShorter(VerticalMove(fromY, toY) + HorizontalMove(fromX, toX), best);
-    KeepShorter("\r" + VerticalMove(fromY, toY) + HorizontalMove(0, toX), best);
+    KeepShorter(RowStartMove(fromY, toY) + HorizontalMove(0, toX), best);
   }
   out += best;
 }

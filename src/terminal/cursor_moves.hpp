@@ -17,6 +17,9 @@ void AppendCursorMove(int fromX, int fromY, int toX, int toY, std::string& out);
 // move, whichever is shorter; nothing when the rows are the same.
 std::string VerticalMove(int fromY, int toY);
 
+// A carriage return and the vertical move: to column 0 of row toY.
+std::string RowStartMove(int fromY, int toY);
+
 // The absolute move to column x of row y, 0-based.
 void AppendCursorPosition(int x, int y, std::string& out);
 

@@ -35,21 +35,6 @@ bool UpdateColours(const ColourRegisters& registers, ColourMode mode, TerminalSh
   return true;
 }
 
-// What a cell should look like on the terminal. Colours and attributes that cannot
-// be seen (the foreground of a blank) are left open, so that changing them costs
-// nothing; a solid block is a blank in its foreground colour.
-ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& colours) {
-  const GlyphOut& glyph = style.Glyphs[cell.Character];
-  const int foreground = cell.Attribute & 0x0F;
-  const int background = (cell.Attribute >> 4) & 0x07;
-  if (glyph.Blank) return {0x20, {kAnyColour, colours.Background[background], kAnyFlags}};
-  if (glyph.Solid) return {0x20, {kAnyColour, colours.Background[foreground], kAnyFlags}};
-  const uint8_t blink = (cell.Attribute & 0x80) ? kBlinkFlag : 0;
-  return {cell.Character,
-          {colours.Text[foreground][background], colours.Background[background],
-           static_cast<uint8_t>(colours.TextFlags[foreground][background] | blink)}};
-}
-
 bool IsBlankIn(const ShownCell& cell, uint32_t background) {
   return cell.Character == 0x20 && cell.Look.Foreground == kAnyColour &&
          cell.Look.Background == background;
@@ -76,12 +61,6 @@ void AppendColour(std::string& out, ColourMode mode, uint32_t colour, bool backg
       return;
     }
   }
-}
-
-bool PenFits(const Pen& wanted, const Pen& current) {
-  return (wanted.Foreground == kAnyColour || wanted.Foreground == current.Foreground) &&
-         wanted.Background == current.Background &&
-         (wanted.Flags == kAnyFlags || wanted.Flags == current.Flags);
 }
 
 // One frame being written: the style, the shadow it keeps up to date, the bytes so far
@@ -169,7 +148,7 @@ void MoveTo(int x, int y, FrameWriter& writer) {
         viaColumn.size() < best.size()) {
       best = viaColumn;
     }
-    std::string viaRowStart = "\r" + VerticalMove(fromY, y);
+    std::string viaRowStart = RowStartMove(fromY, y);
     if (RewriteCells(0, x, y, writer, viaRowStart) && viaRowStart.size() < best.size()) {
       best = viaRowStart;
     }
@@ -268,6 +247,26 @@ void EncodeRow(const Frame& frame, int y, bool repaint, FrameWriter& writer) {
 }
 
 }  // namespace
+
+// Colours and attributes that cannot be seen are left open, so that changing them
+// costs nothing.
+ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& colours) {
+  const GlyphOut& glyph = style.Glyphs[cell.Character];
+  const int foreground = cell.Attribute & 0x0F;
+  const int background = (cell.Attribute >> 4) & 0x07;
+  if (glyph.Blank) return {0x20, {kAnyColour, colours.Background[background], kAnyFlags}};
+  if (glyph.Solid) return {0x20, {kAnyColour, colours.Background[foreground], kAnyFlags}};
+  const uint8_t blink = (cell.Attribute & 0x80) ? kBlinkFlag : 0;
+  return {cell.Character,
+          {colours.Text[foreground][background], colours.Background[background],
+           static_cast<uint8_t>(colours.TextFlags[foreground][background] | blink)}};
+}
+
+bool PenFits(const Pen& wanted, const Pen& current) {
+  return (wanted.Foreground == kAnyColour || wanted.Foreground == current.Foreground) &&
+         wanted.Background == current.Background &&
+         (wanted.Flags == kAnyFlags || wanted.Flags == current.Flags);
+}
 
 OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,
                             const LineDrawingSet& lineDrawing) {

@@ -83,6 +83,12 @@ struct TerminalShadow {
   TextColours Colours{};
 };
 
+// What a cell in console terms looks like on the terminal: a blank (or a solid block)
+// shows only a background, and leaves the foreground and flags open.
+ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& colours);
+// Whether a terminal whose colours are current shows a cell of look wanted as it is.
+bool PenFits(const Pen& wanted, const Pen& current);
+
 // Appends to out what brings a terminal showing shadow up to frame (the picture at
 // the top left), and records in shadow what it will show then. Only the frame's
 // changed rows are looked at, unless the shadow is new or the tints changed.

@@ -9,6 +9,15 @@ void HeadlessTerminal::Show(const Frame& frame) {
   shownCells = frame.cells;
   shownColumn = frame.cursorColumn;
   shownRow = frame.cursorRow;
+  if (!encode_) return;
+  WireFrame& wire = wireFrames.emplace_back(
+      WireFrame{frame.cells, frame.cursorColumn, frame.cursorRow, wireShadow.Current, {}});
+  EncodeFrame(frame, style_, wireShadow, wire.bytes);
+}
+
+void HeadlessTerminal::EncodeFor(const OutputStyle& style) {
+  style_ = style;
+  encode_ = true;
 }
 
 Key HeadlessTerminal::ReadKey() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/terminal.hpp"
+#include "terminal/frame_encoder.hpp"
 
 namespace areaedit {
 
@@ -35,6 +36,9 @@ class HeadlessTerminal final : public Terminal {
 
   // Appends keys to the script.
   void Type(const std::vector<Key>& keys);
+  // From now on every frame shown is also encoded as a real terminal of this style
+  // would be sent it, and kept in wireFrames with its bytes.
+  void EncodeFor(const OutputStyle& style);
   size_t KeysLeft() const { return script_.size() - next_; }
 
   int bells = 0;
@@ -44,10 +48,21 @@ class HeadlessTerminal final : public Terminal {
   int shownColumn = 0;
   int shownRow = 0;
   std::string farewell;  // what Exit would have printed on standard output
+  struct WireFrame {
+    ScreenBuffer cells;
+    int column;
+    int row;
+    Pen penBefore;  // the terminal's colours when the frame began
+    std::string bytes;
+  };
+  std::vector<WireFrame> wireFrames;
+  TerminalShadow wireShadow;  // what the terminal would show
 
  private:
   std::vector<Key> script_;
   size_t next_ = 0;
+  bool encode_ = false;
+  OutputStyle style_;
 };
 
 }  // namespace areaedit

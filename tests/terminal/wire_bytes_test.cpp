@@ -1,0 +1,109 @@
+// The bytes each kind of key costs on the wire, held at what they are now: a change
+// that sends more for any of them fails here rather than in a benchmark run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/session.hpp"
+#include "terminal/frame_encoder.hpp"
+#include "terminal/virtual_terminal.hpp"
+
+namespace areaedit {
+namespace {
+
+using namespace testing;  // NOLINT: the session's key names read best unqualified
+
+// Twenty directories in the MainDirectory, the first holding twenty of its own, and
+// every one of these three lists: each line shows a size text.
+void FillTwoFullDirectories(EditorSession& session) {
+  int slot = 1;
+  auto add = [&](EntryIndex parent, const std::string& name, bool directory) {
+    session.Add(static_cast<EntryIndex>(slot), name, parent, directory, 1);
+    return static_cast<EntryIndex>(slot++);
+  };
+  for (int i = 0; i < 20; ++i) add(MainDirectory, "Area " + std::to_string(10 + i), true);
+  for (int i = 0; i < 20; ++i) add(1, "Section " + std::to_string(10 + i), true);
+  for (int i = 1; i <= 40; ++i) {
+    for (int k = 0; k < 3; ++k) add(static_cast<EntryIndex>(i), "File area", false);
+  }
+}
+
+// One step of the session: its keys, and what the frame after its last key may cost in
+// 24-bit, 256, 16 and 8 colours.
+struct WireStep {
+  const char* what;
+  std::vector<Key> keys;
+  size_t most[4];
+};
+
+// xterm's abilities: erasing in the background colour.
+OutputStyle XtermStyle(ColourMode mode) {
+  OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
+  style.EraseCharacters = true;
+  style.EraseLineEnd = true;
+  return style;
+}
+
+const ColourMode kModes[] = {ColourMode::Direct, ColourMode::Indexed256, ColourMode::Ansi16,
+                             ColourMode::Ansi8};
+
+std::vector<WireStep> Steps() {
+  return {
+      {"Down", {kDown}, {128, 91, 52, 53}},
+      {"Up", {kUp}, {106, 80, 47, 49}},
+      {"PgDn", {kPgDn}, {111, 82, 49, 51}},
+      {"PgUp", {kPgUp}, {108, 82, 49, 51}},
+      {"Enter into a directory of 20", {kEnter}, {2324, 1732, 1214, 1418}},
+      {"Left out of it", {kLeft}, {2287, 1710, 1222, 1430}},
+      {"Enter into a directory of 3", {kDown, kEnter}, {694, 543, 409, 430}},
+      {"M, which clears the menu box", {Key::Char('m')}, {294, 279, 257, 257}},
+      {"L", {Key::Char('l')}, {101, 94, 83, 83}},
+      {"first echoed character", {Key::Char('a')}, {19, 12, 6, 11}},
+      {"echoed character", {Key::Char('b')}, {1, 1, 1, 1}},
+      {"Enter after the name", {kEnter}, {65, 58, 52, 54}},
+      {"echoed digit", {Key::Char('7')}, {19, 12, 6, 6}},
+      {"Enter after the number", {kEnter}, {464, 363, 297, 305}},
+      {"D, which clears the menu box", {Key::Char('d')}, {132, 117, 95, 95}},
+      {"N", {Key::Char('n')}, {273, 260, 243, 248}},
+      {"E", {Key::Char('e')}, {237, 186, 135, 141}},
+      {"echoed character in the inline editor", {Key::Char('z')}, {131, 88, 45, 51}},
+      {"Enter after the edit", {kEnter}, {391, 333, 275, 285}},
+  };
+}
+
+TEST(WireBytes, EveryKindOfKeyCostsAtMostWhatItDoesNow) {
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE(::testing::Message() << "colour mode " << m);
+    EditorSession session;
+    FillTwoFullDirectories(session);
+    session.terminal.EncodeFor(XtermStyle(kModes[m]));
+    VirtualTerminal screen(80, 25);
+    const std::vector<WireStep> steps = Steps();
+    std::vector<Key> script;
+    std::vector<size_t> stepEnds;  // the key count after each step
+    for (const WireStep& step : steps) {
+      script.insert(script.end(), step.keys.begin(), step.keys.end());
+      stepEnds.push_back(script.size());
+    }
+    session.terminal.Type(script);
+    while (session.terminal.KeysLeft() > 0) RunTurn(session.state);
+    session.Draw();
+    ShowFrame();
+    const auto& frames = session.terminal.wireFrames;
+    ASSERT_EQ(frames.size(), script.size() + 1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const size_t bytes = frames[stepEnds[i]].bytes.size();
+      EXPECT_LE(bytes, steps[i].most[m]) << steps[i].what;
+    }
+    for (const auto& frame : frames) screen.Feed(frame.bytes);
+    if (kModes[m] == ColourMode::Direct) {
+      EXPECT_EQ(DifferenceFromConsole(screen, ScreenCells, ColourRegisterValues(), CursorColumn(),
+                                      CursorRow()),
+                "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace areaedit
