@@ -78,6 +78,44 @@ TEST_F(RealTerminal, ErasedOrWrittenBlanksAndTypeAheadShowTheConsolesScreen) {
   }
 }
 
+// Keys typed ahead (here a paste of 300 Down keys) are not each followed by a frame:
+// the frames between them would be overwritten unseen. One Down costs about 140 bytes.
+TEST_F(RealTerminal, KeysTypedAheadSendOnlyTheFramesThatCanBeSeen) {
+  ConsoleEditor console(folder_);
+  EditorInPty editor(folder_, {});
+  ExpectSameScreen(editor, console, "start");
+  const size_t before = editor.Written().size();
+  std::string paste;
+  for (int i = 0; i < 300; ++i) {
+    paste += "\x1b[B";
+    console.Press(kDown);
+  }
+  editor.Send(paste);
+  ASSERT_TRUE(editor.InputTaken());
+  ExpectSameScreen(editor, console, "after the paste");
+  EXPECT_LT(editor.Written().size() - before, 3000u);
+  editor.Send("\x03");
+  EXPECT_NE(editor.WaitForEnd(), -1);
+}
+
+// Leaving the alternate screen throws the last frame away, so it is not sent; where the
+// terminal has no alternate screen (the Linux console) it stays to be seen, and is.
+TEST_F(RealTerminal, TheLastFrameIsSentOnlyWhereItStaysToBeSeen) {
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    LaunchOptions options;
+    options.term = term;
+    EditorInPty editor(folder_, options);
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+    ASSERT_TRUE(editor.InputTaken());
+    const size_t before = editor.Written().size();
+    editor.Send("x");  // the text mode set again: a blank last frame, its rows erased
+    EXPECT_NE(editor.WaitForEnd(), -1);
+    const bool frameSent = editor.Written().find("\x1b[K", before) != std::string::npos;
+    EXPECT_EQ(frameSent, std::string_view(term) == "linux");
+  }
+}
+
 TEST_F(RealTerminal, CtrlCLeavesAtOnceWithCaretC) {
   EditorInPty editor(folder_, {});
   ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
