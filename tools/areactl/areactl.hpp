@@ -82,6 +82,14 @@ struct CheckReport {
   int notices = 0;
 };
 
+// A flag byte of a record, named as messages name it.
+struct FlagByte {
+  const char* field;  // "in-use" or "directory"
+  uint8_t value;
+};
+// The flag bytes of record that are neither "Y" nor "N".
+std::vector<FlagByte> OddFlagBytes(const RecordBytes& record);
+
 // bytes: the start of the file (at least its first 31002 bytes, when it has them);
 // length: the whole file's length.
 CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length);

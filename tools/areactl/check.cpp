@@ -64,12 +64,7 @@ void CheckLength(Collector& out, const CheckReport& report) {
 }
 
 void CheckFlags(Collector& out, const RecordBytes& record, int slot) {
-  const struct {
-    uint8_t value;
-    const char* field;
-  } flags[] = {{record.InUse, "in-use"}, {record.IsDirectory, "directory"}};
-  for (const auto& flag : flags) {
-    if (flag.value == kFlagYes || flag.value == kFlagNo) continue;
+  for (const FlagByte& flag : OddFlagBytes(record)) {
     out.Problem("flag-byte", slot,
                 Format("the %s byte is 0x%02X, neither \"Y\" nor \"N\"; the editor reads it as "
                        "\"N\" and writes \"N\"",
@@ -78,6 +73,15 @@ void CheckFlags(Collector& out, const RecordBytes& record, int slot) {
 }
 
 }  // namespace
+
+std::vector<FlagByte> OddFlagBytes(const RecordBytes& record) {
+  std::vector<FlagByte> odd;
+  const FlagByte flags[] = {{"in-use", record.InUse}, {"directory", record.IsDirectory}};
+  for (const FlagByte& flag : flags) {
+    if (flag.value != kFlagYes && flag.value != kFlagNo) odd.push_back(flag);
+  }
+  return odd;
+}
 
 CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length) {
   CheckReport report;

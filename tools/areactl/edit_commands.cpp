@@ -53,7 +53,8 @@ int AddCommand(const AddOptions& options, std::ostream& out, std::ostream& err) 
   const std::string& path = options.path;
   // The last name is the new entry's; what comes before it names the directory.
   const size_t slash = path.rfind('/');
-  const std::string parentPath = slash == std::string::npos ? "/" : path.substr(0, slash);
+  const std::string parentPath =
+      slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
   const std::string nameText = slash == std::string::npos ? path : path.substr(slash + 1);
   NameText name;
   std::string error;

@@ -51,12 +51,7 @@ void DescribeLength(const StructureLayout& layout, uint64_t length, int kept,
 void DescribeFlags(std::span<const uint8_t> bytes, int kept, std::vector<std::string>& changes) {
   for (int slot = 1; slot <= kept; ++slot) {
     const RecordBytes record = RecordAt(bytes, slot);
-    const struct {
-      uint8_t value;
-      const char* field;
-    } flags[] = {{record.InUse, "in-use"}, {record.IsDirectory, "directory"}};
-    for (const auto& flag : flags) {
-      if (flag.value == kFlagYes || flag.value == kFlagNo) continue;
+    for (const FlagByte& flag : OddFlagBytes(record)) {
       changes.push_back(
           Format("slot %d: the %s byte 0x%02X written as \"N\", as the editor reads it", slot,
                  flag.field, flag.value));
