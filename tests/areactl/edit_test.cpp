@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -203,6 +205,36 @@ TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   // Released, the same change goes through.
   EXPECT_EQ(RunTool({"renumber", "Files", "4"}).code, 0);
   EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
+}
+
+// Someone who may write the folder puts a link of their own where the file was, to a
+// file only root may write: no subcommand writes through it.
+TEST_F(AreactlEdits, NoWriteGoesThroughALinkOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own a link of another user";
+  constexpr uid_t kNobody = 65534;
+  std::filesystem::create_directory("rootonly");
+  const Bytes secret = testing::File({Directory("Games", 0), List("Arcade", 1, 11)});
+  WriteFile("rootonly/secret.dat", secret);
+  ASSERT_EQ(chmod("rootonly/secret.dat", 0600), 0);
+  std::filesystem::create_symlink("rootonly/secret.dat", "vaskfile.dat");
+  ASSERT_EQ(lchown("vaskfile.dat", kNobody, kNobody), 0);
+  WriteFile("tree.json", Chars(R"({"entries": [{"name": "x", "listNumber": 1}]})"));
+  const std::initializer_list<std::string> writes[] = {
+      {"add", "New", "--list", "1"},      {"rm", "Games"},         {"mv", "Games/Arcade", "/"},
+      {"rename", "Games", "G"},           {"renumber", "@2", "5"}, {"fix"},
+      {"import", "--force", "tree.json"},
+  };
+  for (const auto& arguments : writes) {
+    const AreactlResult run = RunTool(arguments);
+    EXPECT_EQ(run.code, 1) << *arguments.begin() << ": " << run.err;
+    EXPECT_NE(run.err.find("is a symbolic link owned by another user, neither you nor root, so "
+                           "it is not followed; nothing was changed"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(ReadFile("rootonly/secret.dat"), secret);
+  EXPECT_EQ(OtherNames({"rootonly", "vaskfile.dat", "tree.json"}), std::vector<std::string>{});
+  EXPECT_FALSE(Exists("rootonly/secret.bak"));
 }
 
 }  // namespace
