@@ -37,7 +37,7 @@ ChangedFileAnswer AskAboutChangedFile(std::string_view besideName) {
   PutName(10, besideName);
   PutPanelLines(kPromptAttribute, 13,
                 {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
-  MoveCursor(kTextX + 23, 16);
+  MoveCursorTo(CursorAt({kTextX + 22, 15}));  // just after "[K]eep it? "
   for (;;) {
     const uint8_t key = UpperCaseAscii(ReadKey());
     if (key == 'R') return ChangedFileAnswer::Replace;

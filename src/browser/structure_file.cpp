@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "model/number_text.hpp"
+#include "screen/layout.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
 #include "storage/paths.hpp"
@@ -32,7 +33,7 @@ constexpr int kMostKeptNames = 1000;
 void StartProgressLine(std::string_view text) {
   WriteLine();
   SetForeground(7);
-  MoveCursor(5, 23);
+  MoveCursorTo(kListPanelBottomLine);
   WriteText(text);
 }
 

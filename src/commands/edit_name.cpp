@@ -8,7 +8,7 @@ namespace areaedit {
 
 void EditName(EntryIndex entry, EntryTable& table, int16_t lineY) {
   ClearMenuPanel();
-  MoveCursorTo(kEditNameHint);
+  MoveCursorTo(kListPanelBottomLine);
   SetForeground(15);
   WriteText("Edit the name.");
   Entry& edited = table[entry];

@@ -49,8 +49,9 @@ inline constexpr int16_t kReadOnlyNoticeY = 17;
 // The selection box: the loop's prompt, and where the cursor waits for the key.
 inline constexpr CellPos kSelectionPrompt{51, 22};
 inline constexpr CursorPos kSelectionCursor{68, 23};
-// The bottom row of the list panel, where the name editor says what it does.
-inline constexpr CursorPos kEditNameHint{5, 23};
+// The bottom row of the list panel, where the name editor says what it does and loading
+// and saving show their progress.
+inline constexpr CursorPos kListPanelBottomLine{5, 23};
 
 // The menu panel's first ten rows as ClearBox leaves them: character 0 in 07.
 void ClearMenuPanel();
