@@ -11,7 +11,7 @@ namespace {
 // The command that opens the same file for reading, as the user would type it.
 std::string ReadOnlyCommand(const std::string& path) {
   std::string command = "areaedit --read-only";
-  if (path != kStructureFileName) command += " " + Printable(path);
+  if (path != kStructureFileName) command.append(" ").append(Printable(path));
   return command;
 }
 

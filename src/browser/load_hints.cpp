@@ -25,7 +25,8 @@ bool ReadableFile(const std::string& path) {
 // The words to type for path: nothing for the editor's own default, so that the hint
 // reads as the plain command.
 std::string PathArgument(const std::string& path) {
-  return path == kStructureFileName ? "" : " " + Printable(path);
+  if (path == kStructureFileName) return "";
+  return std::string(" ").append(Printable(path));
 }
 
 }  // namespace

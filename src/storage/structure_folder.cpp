@@ -138,7 +138,7 @@ int StructureFolder::Open(const std::string& path) {
       if (target.starts_with('/')) {
         close(fd);
         fd = OpenFolder("/");
-        folder = "/";
+        folder.assign(1, '/');  // not = "/": GCC 12 warns wrongly (-Wrestrict) on that
       }
       continue;
     }
