@@ -63,31 +63,30 @@ bool Detached(const std::string& kind) {
   return kind == "parent-outside" || kind == "parent-free" || kind == "parent-self";
 }
 
-// Entries whose own Parent is broken move to the MainDirectory; then, one loop at a
-// time, the lowest slot on it, which makes the rest of the loop reachable through it.
+void MoveToTop(EntryTable& table, const Finding& finding, const char* why,
+               std::vector<std::string>& changes) {
+  table[finding.slot].Parent = MainDirectory;
+  changes.push_back(Format("slot %d %s: ", finding.slot, Quoted(table[finding.slot].Name).c_str()) +
+                    finding.message + ": moved to the MainDirectory" + why);
+}
+
+// Entries whose own Parent is broken move to the MainDirectory, and of each loop of
+// Parents the lowest slot, which makes the rest of the loop reachable through it.
+// Neither move makes or ends another loop, so one judgement serves for all.
 void ReattachEntries(EntryTable& table, int count, std::vector<std::string>& changes) {
-  for (;;) {
-    const std::vector<Finding> findings = JudgeTree(table, count);
-    bool moved = false;
-    for (const Finding& finding : findings) {
-      if (!Detached(finding.kind)) continue;
-      table[finding.slot].Parent = MainDirectory;
-      changes.push_back(
-          Format("slot %d %s: ", finding.slot, Quoted(table[finding.slot].Name).c_str()) +
-          finding.message + ": moved to the MainDirectory");
-      moved = true;
+  const std::vector<Finding> findings = JudgeTree(table, count);
+  for (const Finding& finding : findings) {
+    if (Detached(finding.kind)) MoveToTop(table, finding, "", changes);
+  }
+  std::vector<bool> ended(static_cast<size_t>(count) + 1, false);
+  for (const Finding& finding : findings) {
+    if (finding.kind != "parent-loop" || ended[finding.slot]) continue;
+    // The findings come in slot order: this is the loop's lowest slot. Its members
+    // are found along the Parents before the loop is cut open.
+    for (int at = table[finding.slot].Parent; at != finding.slot; at = table[at].Parent) {
+      ended[at] = true;
     }
-    if (moved) continue;
-    for (const Finding& finding : findings) {
-      if (finding.kind != "parent-loop") continue;
-      table[finding.slot].Parent = MainDirectory;
-      changes.push_back(
-          Format("slot %d %s: ", finding.slot, Quoted(table[finding.slot].Name).c_str()) +
-          finding.message + ": moved to the MainDirectory, which ends the loop");
-      moved = true;
-      break;
-    }
-    if (!moved) return;
+    MoveToTop(table, finding, ", which ends the loop", changes);
   }
 }
 
