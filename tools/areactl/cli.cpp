@@ -51,133 +51,172 @@ struct Arguments {
   RenumberOptions renumber;
 };
 
-CLI::App* Subcommand(CLI::App& app, const char* name, const char* what, std::string* file) {
-  CLI::App* command = app.add_subcommand(name, what);
-  if (file != nullptr) {
-    command->add_option("FILE", *file, "the structure file")->capture_default_str();
-  }
-  return command;
+// The parser with what it fills in, and what to run for the subcommand it finds.
+struct CommandLine {
+  CommandLine(std::ostream& o, std::ostream& e) : out(o), err(e) {}
+  CLI::App app{"Checks, prints, changes, repairs and compares the download area's structure file.",
+               "areactl"};
+  Arguments a;
+  std::vector<std::pair<CLI::App*, std::function<int()>>> run;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+void AddFile(CLI::App* command, std::string& file) {
+  command->add_option("FILE", file, "the structure file")->capture_default_str();
 }
 
 void AddPath(CLI::App* command, std::string& path, const char* what) {
   command->add_option("PATH", path, what)->required();
 }
 
-}  // namespace
-
-int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Checks, prints, changes, repairs and compares the download area's structure file.",
-               "areactl"};
-  app.set_version_flag("--version", std::string("areactl ") + AREACTL_VERSION);
-  app.require_subcommand(1);
-  app.footer(kFooter);
-  Arguments a;
-  std::vector<std::pair<CLI::App*, std::function<int()>>> run;
-
-  CLI::App* check = Subcommand(app, "check",
-                               "Report what in FILE the editor would trip on, one line each; exit "
-                               "0 when clean, 1 with problems",
-                               &a.file);
+void DeclareWholeFileCommands(CommandLine& line) {
+  // The bodies run after this returns: they reach the arguments through line, which
+  // outlives them.
+  Arguments& a = line.a;
+  CLI::App* check = line.app.add_subcommand(
+      "check",
+      "Report what in FILE the editor would trip on, one line each; exit 0 when clean, 1 "
+      "with problems");
+  AddFile(check, a.file);
   check->add_flag("--json", a.asJson, "the same findings as JSON");
-  run.emplace_back(check, [&] { return CheckCommand(a.file, a.asJson, out, err); });
+  line.run.emplace_back(
+      check, [&line] { return CheckCommand(line.a.file, line.a.asJson, line.out, line.err); });
 
-  CLI::App* tree = Subcommand(app, "tree", "Print the tree as an indented outline", &a.file);
-  run.emplace_back(tree, [&] { return TreeCommand(a.file, out, err); });
+  CLI::App* tree = line.app.add_subcommand("tree", "Print the tree as an indented outline");
+  AddFile(tree, a.file);
+  line.run.emplace_back(tree, [&line] { return TreeCommand(line.a.file, line.out, line.err); });
 
-  CLI::App* exportCommand = Subcommand(
-      app, "export", "Print every slot up to the count as JSON, free slots included", &a.file);
+  CLI::App* exportCommand = line.app.add_subcommand(
+      "export", "Print every slot up to the count as JSON, free slots included");
+  AddFile(exportCommand, a.file);
   exportCommand->add_flag("--tree", a.asTree,
                           "print the nested \"children\" form instead, without slots");
-  run.emplace_back(exportCommand, [&] { return ExportCommand(a.file, a.asTree, out, err); });
+  line.run.emplace_back(exportCommand, [&line] {
+    return ExportCommand(line.a.file, line.a.asTree, line.out, line.err);
+  });
 
-  CLI::App* import = app.add_subcommand(
+  CLI::App* import = line.app.add_subcommand(
       "import",
       "Write FILE from JSON (as export prints it, or a tree of \"children\" without slot "
       "numbers); refuses to replace FILE without --force");
   import->add_option("JSON", a.input, "the JSON file, or - for standard input")->required();
-  import->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  AddFile(import, a.file);
   import->add_flag("--force", a.force,
                    "replace an existing FILE (its old contents go to the backup file beside it)");
-  run.emplace_back(import, [&] { return ImportCommand(a.input, a.file, a.force, out, err); });
+  line.run.emplace_back(import, [&line] {
+    return ImportCommand(line.a.input, line.a.file, line.a.force, line.out, line.err);
+  });
 
-  CLI::App* init = Subcommand(
-      app, "init", "Create FILE holding an empty structure; never replaces a file", &a.file);
-  run.emplace_back(init, [&] { return InitCommand(a.file, out, err); });
+  CLI::App* init = line.app.add_subcommand(
+      "init", "Create FILE holding an empty structure; never replaces a file");
+  AddFile(init, a.file);
+  line.run.emplace_back(init, [&line] { return InitCommand(line.a.file, line.out, line.err); });
+}
 
-  CLI::App* add = app.add_subcommand(
+void DeclareEditCommands(CommandLine& line) {
+  // The bodies run after this returns: they reach the arguments through line, which
+  // outlives them.
+  Arguments& a = line.a;
+  CLI::App* add = line.app.add_subcommand(
       "add", "Make a list or a directory at PATH, in the first free slot, as the editor's M does");
   AddPath(add, a.add.path, "the directory's path, then the new entry's name");
   CLI::Option* list = add->add_option("--list", a.add.listNumber, "a list of this file directory");
   CLI::Option* directory = add->add_flag("--directory", a.add.isDirectory, "a directory");
   list->excludes(directory);
-  add->add_option("FILE", a.file, "the structure file")->capture_default_str();
-  run.emplace_back(add, [&] {
+  AddFile(add, a.file);
+  line.run.emplace_back(add, [&line, list, directory] {
     if (list->count() + directory->count() == 0) {
-      err << "areactl: add: give --list N or --directory\n";
+      line.err << "areactl: add: give --list N or --directory\n";
       return kExitUsage;
     }
-    a.add.file = a.file;
-    return AddCommand(a.add, out, err);
+    line.a.add.file = line.a.file;
+    return AddCommand(line.a.add, line.out, line.err);
   });
 
-  CLI::App* rm =
-      app.add_subcommand("rm", "Remove the entry at PATH and its whole branch, as the editor's D");
+  CLI::App* rm = line.app.add_subcommand(
+      "rm", "Remove the entry at PATH and its whole branch, as the editor's D");
   AddPath(rm, a.remove.path, "the entry");
   rm->add_flag("--dry-run", a.remove.dryRun, "list what would go; write nothing");
-  rm->add_option("FILE", a.file, "the structure file")->capture_default_str();
-  run.emplace_back(rm, [&] {
-    a.remove.file = a.file;
-    return RemoveCommand(a.remove, out, err);
+  AddFile(rm, a.file);
+  line.run.emplace_back(rm, [&line] {
+    line.a.remove.file = line.a.file;
+    return RemoveCommand(line.a.remove, line.out, line.err);
   });
 
-  CLI::App* mv = app.add_subcommand(
+  CLI::App* mv = line.app.add_subcommand(
       "mv", "Move the entry at PATH with its branch into DIRECTORY; only its Parent changes");
   AddPath(mv, a.move.path, "the entry");
   mv->add_option("DIRECTORY", a.move.target, "where it goes; / for the MainDirectory")->required();
-  mv->add_option("FILE", a.file, "the structure file")->capture_default_str();
-  run.emplace_back(mv, [&] {
-    a.move.file = a.file;
-    return MoveCommand(a.move, out, err);
+  AddFile(mv, a.file);
+  line.run.emplace_back(mv, [&line] {
+    line.a.move.file = line.a.file;
+    return MoveCommand(line.a.move, line.out, line.err);
   });
 
-  CLI::App* rename = app.add_subcommand("rename", "Give the entry at PATH a new name");
+  CLI::App* rename = line.app.add_subcommand("rename", "Give the entry at PATH a new name");
   AddPath(rename, a.rename.path, "the entry");
   rename->add_option("NAME", a.rename.name, "at most 25 code page 437 characters")->required();
-  rename->add_option("FILE", a.file, "the structure file")->capture_default_str();
-  run.emplace_back(rename, [&] {
-    a.rename.file = a.file;
-    return RenameCommand(a.rename, out, err);
+  AddFile(rename, a.file);
+  line.run.emplace_back(rename, [&line] {
+    line.a.rename.file = line.a.file;
+    return RenameCommand(line.a.rename, line.out, line.err);
   });
 
-  CLI::App* renumber = app.add_subcommand("renumber", "Set the list number of the entry at PATH");
+  CLI::App* renumber =
+      line.app.add_subcommand("renumber", "Set the list number of the entry at PATH");
   AddPath(renumber, a.renumber.path, "the entry");
   renumber->add_option("N", a.renumber.number, "-32768 to 32767")->required();
-  renumber->add_option("FILE", a.file, "the structure file")->capture_default_str();
-  run.emplace_back(renumber, [&] {
-    a.renumber.file = a.file;
-    return RenumberCommand(a.renumber, out, err);
+  AddFile(renumber, a.file);
+  line.run.emplace_back(renumber, [&line] {
+    line.a.renumber.file = line.a.file;
+    return RenumberCommand(line.a.renumber, line.out, line.err);
   });
+}
 
-  CLI::App* find = app.add_subcommand(
+void DeclareQueryCommands(CommandLine& line) {
+  // The bodies run after this returns: they reach the arguments through line, which
+  // outlives them.
+  Arguments& a = line.a;
+  CLI::App* find = line.app.add_subcommand(
       "find", "List the entries whose name contains TEXT (any case), or lists numbered N for #N");
   find->add_option("TEXT", a.text, "a part of a name, or #N")->required();
-  find->add_option("FILE", a.file, "the structure file")->capture_default_str();
+  AddFile(find, a.file);
   find->add_flag("--json", a.asJson, "the matches as JSON");
-  run.emplace_back(find, [&] { return FindCommand(a.text, a.file, a.asJson, out, err); });
+  line.run.emplace_back(find, [&line] {
+    return FindCommand(line.a.text, line.a.file, line.a.asJson, line.out, line.err);
+  });
 
-  CLI::App* fix = Subcommand(app, "fix",
-                             "Repair what check reports as problems, dropping no entry in use; "
-                             "every change is listed",
-                             &a.file);
+  CLI::App* fix = line.app.add_subcommand(
+      "fix",
+      "Repair what check reports as problems, dropping no entry in use; every change is "
+      "listed");
+  AddFile(fix, a.file);
   fix->add_flag("--dry-run", a.dryRun, "list the changes; write nothing");
-  run.emplace_back(fix, [&] { return FixCommand(a.file, a.dryRun, out, err); });
+  line.run.emplace_back(
+      fix, [&line] { return FixCommand(line.a.file, line.a.dryRun, line.out, line.err); });
 
-  CLI::App* diff = app.add_subcommand(
+  CLI::App* diff = line.app.add_subcommand(
       "diff", "What changed from structure file A to B, one line each; exit 0 when equal, 1 not");
   diff->add_option("A", a.input, "the earlier file")->required();
   diff->add_option("B", a.other, "the later file")->required();
   diff->add_flag("--json", a.asJson, "the changes as JSON");
-  run.emplace_back(diff, [&] { return DiffCommand(a.input, a.other, a.asJson, out, err); });
+  line.run.emplace_back(diff, [&line] {
+    return DiffCommand(line.a.input, line.a.other, line.a.asJson, line.out, line.err);
+  });
+}
+
+}  // namespace
+
+int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CommandLine line(out, err);
+  CLI::App& app = line.app;
+  app.set_version_flag("--version", std::string("areactl ") + AREACTL_VERSION);
+  app.require_subcommand(1);
+  app.footer(kFooter);
+  DeclareWholeFileCommands(line);
+  DeclareEditCommands(line);
+  DeclareQueryCommands(line);
 
   // CLI11 answers a misspelt subcommand with "A subcommand is required"; name it.
   const auto known = [&app](const char* name) {
@@ -199,7 +238,7 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   } catch (const CLI::ParseError& error) {
     return app.exit(error, out, err) == 0 ? kExitOk : kExitUsage;
   }
-  for (const auto& [command, body] : run) {
+  for (const auto& [command, body] : line.run) {
     if (command->parsed()) return body();
   }
   return kExitUsage;
