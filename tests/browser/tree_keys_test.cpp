@@ -105,6 +105,16 @@ TEST(Find, NextWithoutATextAndAnEmptyTextOnlyBeepOrReturn) {
   EXPECT_EQ(board.terminal.bells, 2);
 }
 
+// With no line highlighted (in an empty directory) the search starts after the
+// directory itself: its branch, then what follows it in the tree.
+TEST(Find, WithoutAHighlightStartsAfterTheDirectoryInView) {
+  Board board;
+  board.Add(7, "Middle", 1, true);  // Games holds Arcade and the empty Middle
+  board.Run({kEnter, kDown, kEnter, "/", "a", kEnter});
+  EXPECT_EQ(board.state.CurrentDirectory, MainDirectory);
+  EXPECT_EQ(board.Highlighted(), 4);  // 'Old games', not 'Games' or 'Arcade' before it
+}
+
 TEST(Find, AnEntryPastTheTwentyShownIsReportedWithItsDirectory) {
   EditorSession session;
   session.Add(1, "Full", MainDirectory, true);
