@@ -256,6 +256,11 @@ ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& col
   const int background = (cell.Attribute >> 4) & 0x07;
   if (glyph.Blank) return {0x20, {kAnyColour, colours.Background[background], kAnyFlags}};
   if (glyph.Solid) return {0x20, {kAnyColour, colours.Background[foreground], kAnyFlags}};
+  // Both halves in one colour look like a blank, which is no longer and has no seam.
+  if (glyph.HalfBlock && colours.Text[foreground][background] == colours.Background[background] &&
+      (colours.TextFlags[foreground][background] & kBoldFlag) == 0) {
+    return {0x20, {kAnyColour, colours.Background[background], kAnyFlags}};
+  }
   const uint8_t blink = (cell.Attribute & 0x80) ? kBlinkFlag : 0;
   return {cell.Character,
           {colours.Text[foreground][background], colours.Background[background],

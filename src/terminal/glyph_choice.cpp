@@ -24,6 +24,8 @@ constexpr std::string_view kHighStandIns =
 static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
 
 constexpr uint8_t kFullBlock = 0xDB;
+constexpr uint8_t kFirstHalfBlock = 0xDC;  // lower, left, right and upper halves
+constexpr uint8_t kLastHalfBlock = 0xDF;
 
 // The VT100 line-drawing name that draws a code page 437 glyph; double lines fall
 // back to single ones and all three shades to the one checkerboard.
@@ -76,11 +78,15 @@ GlyphTable ChooseGlyphs(GlyphSet glyphs, const LineDrawingSet& lineDrawing) {
     if (byte == 0x00 || byte == 0x20 || byte == 0xFF) {
       glyph = OneByte(' ');
       glyph.Blank = true;
-    } else if (glyphs != GlyphSet::Unicode && byte == kFullBlock) {
+    } else if (byte == kFullBlock) {
+      // A blank in the block's colour looks the same, and fonts that draw the block a
+      // pixel short of the cell (DejaVu Sans Mono, the default monospace font on many
+      // desktops) show a dark seam at its top.
       glyph = OneByte(' ');
       glyph.Solid = true;
     } else {
       glyph = glyphs == GlyphSet::Unicode ? UnicodeGlyph(byte) : OneByte(StandIn(byte));
+      glyph.HalfBlock = byte >= kFirstHalfBlock && byte <= kLastHalfBlock;
     }
   }
   if (glyphs != GlyphSet::LineDrawing) return table;

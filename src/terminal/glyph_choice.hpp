@@ -32,6 +32,7 @@ struct GlyphOut {
   bool LineDrawing = false;  // sent while the line-drawing set is on
   bool Blank = false;        // shows only its background
   bool Solid = false;        // a full block, sent as a blank in the foreground colour
+  bool HalfBlock = false;    // a half block: a blank where both halves have one colour
 };
 
 using GlyphTable = std::array<GlyphOut, 256>;

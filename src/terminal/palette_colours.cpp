@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console/console.hpp"
+#include "terminal/palette_256.hpp"
 
 namespace areaedit {
 
@@ -32,16 +33,6 @@ int Distance(Rgb a, Rgb b) {
   const int mean = (a.Red + b.Red) / 2;
   const int r = a.Red - b.Red, g = a.Green - b.Green, bl = a.Blue - b.Blue;
   return (((512 + mean) * r * r) >> 8) + 4 * g * g + (((767 - mean) * bl * bl) >> 8);
-}
-
-constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-
-int NearestCubeStep(int value) {
-  int best = 0;
-  for (int i = 1; i < 6; ++i) {
-    if (std::abs(value - kCubeLevels[i]) < std::abs(value - kCubeLevels[best])) best = i;
-  }
-  return best;
 }
 
 // The first of the standard colours 0 to count - 1 at the least distance.
@@ -104,6 +95,10 @@ const StandardContrasts& ContrastOfStandardColours() {
 // on every standard background, by more than one colour on all but colour 3.
 constexpr double kReadableContrast = 3.0;
 
+// The colours of the picture's frame.
+constexpr int kFrameFirst = 1;
+constexpr int kFrameLast = 4;
+
 // With a few standard colours for many tints, the nearest colours of text and of its
 // background can be much closer than the tints are (white on the dark olive of the
 // selected line came out bright yellow on yellow). Text then takes the nearest standard
@@ -112,12 +107,13 @@ constexpr double kReadableContrast = 3.0;
 // draws with less contrast (the shades of the picture, the title on the dark frame) is
 // asked for no more than its tints have, so text in the very tint of its background
 // stays as invisible as on the PC.
-int ReadableStandard(const int (&distances)[16], int nearest, double wanted, int background) {
+int ReadableStandard(const int (&distances)[16], int nearest, double wanted, int background,
+                     int count) {
   const StandardContrasts& contrast = ContrastOfStandardColours();
   if (contrast.Ratio[nearest][background] >= wanted) return nearest;
   int best = -1;
   int mostContrast = 0;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double ratio = contrast.Ratio[i][background];
     if (ratio > contrast.Ratio[mostContrast][background]) mostContrast = i;
     if (ratio >= wanted && (best < 0 || distances[i] < distances[best])) best = i;
@@ -125,8 +121,38 @@ int ReadableStandard(const int (&distances)[16], int nearest, double wanted, int
   return best >= 0 ? best : mostContrast;
 }
 
+// The nearest of the first count standard colours that is neither of two.
+int NearestExcept(const int (&distances)[16], int count, int notThis, int norThis) {
+  int best = -1;
+  for (int i = 0; i < count; ++i) {
+    if (i == notThis || i == norThis) continue;
+    if (best < 0 || distances[i] < distances[best]) best = i;
+  }
+  return best;
+}
+
+// The picture's frame shades from colour 1 to colour 4, every step drawn as shades or
+// half blocks of one colour on the one before, and each on black: with few colours
+// neighbouring tints can fall on one colour, and the step, or the frame itself on
+// black, disappears. Each then takes the nearest colour that differs from both.
+void KeepFrameStepsVisible(uint32_t (&background)[16], const int (&distances)[16][16], int count) {
+  const int black = static_cast<int>(background[0]);
+  for (int c = kFrameFirst; c <= kFrameLast; ++c) {
+    const int before = static_cast<int>(background[c - 1]);
+    const int chosen = static_cast<int>(background[c]);
+    if (chosen != before && chosen != black) continue;
+    background[c] = static_cast<uint32_t>(NearestExcept(distances[c], count, before, black));
+  }
+}
+
+// Text in the 16 colours, or in the 8 plain ones where bold need not brighten: an
+// xterm with boldColors off, mlterm, and others show bold in the same colour, so
+// readability cannot hang on it. Bold is added only where the text's nearest colour is
+// the bright form of the one chosen and that stays readable too: where bold does
+// brighten, the text comes nearer its tint.
 void ResolveStandard(TextColours& colours, const TextTints& tints, ColourMode mode) {
   const int count = mode == ColourMode::Ansi16 ? 16 : 8;
+  const StandardContrasts& contrast = ContrastOfStandardColours();
   int distances[16][16];
   int nearest[16];
   double luminance[16];
@@ -136,19 +162,69 @@ void ResolveStandard(TextColours& colours, const TextTints& tints, ColourMode mo
     luminance[c] = RelativeLuminance(tints[c]);
     colours.Background[c] = static_cast<uint32_t>(NearestIn(distances[c], count));
   }
+  KeepFrameStepsVisible(colours.Background, distances, count);
+  for (int f = 0; f < 16; ++f) {
+    // The frame's own colour where it has one, so that its shades match its blocks.
+    const int preferred = f < 8 ? static_cast<int>(colours.Background[f]) : nearest[f];
+    for (int b = 0; b < 8; ++b) {
+      const int background = static_cast<int>(colours.Background[b]);
+      const double wanted = std::min(kReadableContrast, ContrastRatio(luminance[f], luminance[b]));
+      const int shown = ReadableStandard(
+          distances[f], preferred < count ? preferred : nearest[f] & 7, wanted, background, count);
+      colours.Text[f][b] = static_cast<uint32_t>(shown);
+      const bool brighter =
+          count == 8 && nearest[f] == shown + 8 && contrast.Ratio[nearest[f]][background] >= wanted;
+      colours.TextFlags[f][b] = brighter ? kBoldFlag : 0;
+    }
+  }
+}
+
+// The nearest of 256 for every tint; the frame's colours, which run from dark to light
+// down the picture, keep that order of lightness, or the ramp would break into steps
+// up and down.
+void Resolve256(TextColours& colours, const TextTints& tints) {
+  for (int c = 0; c < 16; ++c) {
+    const Rgb& tint = tints[c];
+    colours.Background[c] = static_cast<uint32_t>(NearestOf256(static_cast<uint8_t>(tint.Red),
+                                                               static_cast<uint8_t>(tint.Green),
+                                                               static_cast<uint8_t>(tint.Blue)));
+  }
+  int frame[kFrameLast - kFrameFirst + 1];
+  for (int c = kFrameFirst; c <= kFrameLast; ++c) frame[c - kFrameFirst] = c;
+  std::sort(std::begin(frame), std::end(frame),
+            [&](int a, int b) { return ToOkLab(tints[a]).L < ToOkLab(tints[b]).L; });
+  double lightest = -1.0;
+  for (int c : frame) {
+    double lightness = ToOkLab(ColourOf256(static_cast<int>(colours.Background[c]))).L;
+    if (lightness <= lightest) {
+      colours.Background[c] = static_cast<uint32_t>(NearestOf256LighterThan(tints[c], lightest));
+      lightness = ToOkLab(ColourOf256(static_cast<int>(colours.Background[c]))).L;
+    }
+    lightest = lightness;
+  }
+  // Text keeps its tint's contrast on its background, up to the readable 3:1, as with
+  // few colours: the nearest colours can come closer together than the tints are.
   for (int f = 0; f < 16; ++f) {
     for (int b = 0; b < 8; ++b) {
-      const double wanted = std::min(kReadableContrast, ContrastRatio(luminance[f], luminance[b]));
-      const int shown = ReadableStandard(distances[f], nearest[f], wanted,
-                                         static_cast<int>(colours.Background[b]));
-      // With eight colours a bright one is its plain one in bold.
-      colours.Text[f][b] = static_cast<uint32_t>(count == 16 ? shown : shown & 7);
-      colours.TextFlags[f][b] = count == 8 && shown >= 8 ? kBoldFlag : 0;
+      const auto background = static_cast<int>(colours.Background[b]);
+      const double wanted = std::min(kReadableContrast, ContrastBetween(tints[f], tints[b]));
+      uint32_t& text = colours.Text[f][b];
+      text = colours.Background[f];
+      if (ContrastBetween(ColourOf256(static_cast<int>(text)), ColourOf256(background)) >= wanted) {
+        continue;
+      }
+      if (const int readable = ReadableOf256(tints[f], background, wanted); readable >= 0) {
+        text = static_cast<uint32_t>(readable);
+      }
     }
   }
 }
 
 }  // namespace
+
+double ContrastBetween(Rgb a, Rgb b) {
+  return ContrastRatio(RelativeLuminance(a), RelativeLuminance(b));
+}
 
 TextTints TintsOf(const ColourRegisters& registers) {
   TextTints tints;
@@ -165,15 +241,15 @@ TextColours ChooseTextColours(const TextTints& tints, ColourMode mode) {
     ResolveStandard(colours, tints, mode);
     return colours;
   }
+  if (mode == ColourMode::Indexed256) {
+    Resolve256(colours, tints);
+    return colours;
+  }
   for (int c = 0; c < 16; ++c) {
     const Rgb& tint = tints[c];
-    const uint32_t code =
-        mode == ColourMode::Direct
-            ? (static_cast<uint32_t>(tint.Red) << 16) | (static_cast<uint32_t>(tint.Green) << 8) |
-                  static_cast<uint32_t>(tint.Blue)
-            : static_cast<uint32_t>(NearestOf256(static_cast<uint8_t>(tint.Red),
-                                                 static_cast<uint8_t>(tint.Green),
-                                                 static_cast<uint8_t>(tint.Blue)));
+    const uint32_t code = (static_cast<uint32_t>(tint.Red) << 16) |
+                          (static_cast<uint32_t>(tint.Green) << 8) |
+                          static_cast<uint32_t>(tint.Blue);
     colours.Background[c] = code;
     for (uint32_t& text : colours.Text[c]) text = code;
   }
@@ -183,18 +259,6 @@ TextColours ChooseTextColours(const TextTints& tints, ColourMode mode) {
 uint8_t ScaleLevel(uint8_t level) {
   const int sixBit = level & 0x3F;
   return static_cast<uint8_t>((sixBit * 255 + 31) / 63);
-}
-
-int NearestOf256(uint8_t red, uint8_t green, uint8_t blue) {
-  const Rgb wanted{red, green, blue};
-  const int r = NearestCubeStep(red), g = NearestCubeStep(green), b = NearestCubeStep(blue);
-  const Rgb cube{kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
-  const int average = (red + green + blue) / 3;
-  const int step = average <= 8 ? 0 : average >= 238 ? 23 : (average - 8 + 5) / 10;
-  const int level = 8 + 10 * step;
-  const Rgb grey{level, level, level};
-  if (Distance(wanted, grey) < Distance(wanted, cube)) return 232 + step;
-  return 16 + 36 * r + 6 * g + b;
 }
 
 int NearestStandard(uint8_t red, uint8_t green, uint8_t blue, int count) {

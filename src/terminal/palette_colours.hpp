@@ -48,11 +48,12 @@ struct TextColours {
 
 TextColours ChooseTextColours(const TextTints& tints, ColourMode mode);
 
+// The contrast ratio of the Web Content Accessibility Guidelines between two colours:
+// 1 for a colour on itself, 21 for white on black.
+double ContrastBetween(Rgb a, Rgb b);
+
 // A 6-bit register level as an 8-bit one (0 to 63 onto 0 to 255).
 uint8_t ScaleLevel(uint8_t level);
-// The palette number (16 to 255) of the 256-colour palette's cube or grey ramp nearest
-// to the colour.
-int NearestOf256(uint8_t red, uint8_t green, uint8_t blue);
 // The standard colour number (0 to count - 1, in the terminal's order: black, red,
 // green, yellow, blue, magenta, cyan, white, then the bright ones) nearest to the
 // colour; count is 8 or 16.

@@ -11,6 +11,7 @@
 #include "console/console.hpp"
 #include "screen/background.hpp"
 #include "support/session.hpp"
+#include "terminal/palette_256.hpp"
 #include "terminal/virtual_terminal.hpp"
 
 namespace areaedit {
@@ -168,8 +169,8 @@ TEST_F(PictureFrame, PaletteChangeRepaintsTheCellsOfThatColour) {
   EXPECT_EQ(Encode(direct), "");
 }
 
-// The other colour modes: the nearest colours, a bright foreground as bold with 8, and
-// the blink bit.
+// The other colour modes: the nearest colours, bold with 8 where it helps, and the
+// blink bit.
 TEST(FrameEncoder, ColourModesPickTheNearestColours) {
   ConsoleSession session;        // the standard registers
   ScreenCells[0] = {'a', 0x1E};  // yellow on blue
@@ -184,7 +185,9 @@ TEST(FrameEncoder, ColourModesPickTheNearestColours) {
   const ModeCase cases[] = {
       {ColourMode::Indexed256, {227, 130, 231}, {19, 16, 124}, {false, false, false}},
       {ColourMode::Ansi16, {11, 3, 15}, {4, 0, 1}, {false, false, false}},
-      {ColourMode::Ansi8, {3, 3, 7}, {4, 0, 1}, {true, false, true}},
+      // Bold only where it brings the text nearer its colour: yellow (bold brown) would be
+      // brown on blue where bold does not brighten, unreadable; grey is readable.
+      {ColourMode::Ansi8, {7, 3, 7}, {4, 0, 1}, {false, false, true}},
   };
   for (const ModeCase& test : cases) {
     TerminalShadow shadow;
@@ -268,52 +271,103 @@ uint8_t Level(uint32_t rgb, int shift) {
   return static_cast<uint8_t>((rgb >> shift) & 0xFF);
 }
 
-// With 8 or 16 colours every attribute keeps its background's nearest colour, and its
-// text the contrast of its tints up to 3:1 (the selected line's white on dark olive
-// came out bright yellow on yellow, 1.6:1 on xterm); text that is readable in its
-// nearest colour keeps it. 256 colours are left to the nearest of their palette.
-TEST(FrameEncoder, TextInEveryAttributeInUseStaysReadableWithFewColours) {
+// The contrast of text in palette colour foreground on background as terminals show
+// them: the standard 16 anywhere between the PC's and xterm's, the cube and ramp as
+// their numbers say.
+double PaletteContrast(int foreground, int background) {
+  if (foreground < 16 && background < 16) return ShownContrast(foreground, background);
+  auto rgb = [](int index) {
+    const Rgb colour = ColourOf256(index);
+    return static_cast<uint32_t>(colour.Red << 16 | colour.Green << 8 | colour.Blue);
+  };
+  return ContrastRatio(rgb(foreground), rgb(background));
+}
+
+struct ShownColours {
+  int foreground;  // bold taken as not brightening: many terminals draw it in the same colour
+  int background;
+};
+
+// The editor's tints, each attribute drawn once in mode: what the terminal shows.
+std::vector<ShownColours> ShowAttributes(const std::vector<uint8_t>& attributes, ColourMode mode) {
+  for (size_t i = 0; i < attributes.size(); ++i) ScreenCells[i] = {'x', attributes[i]};
+  TerminalShadow shadow;
+  std::string out;
+  EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()},
+              MakeOutputStyle(mode, GlyphSet::Unicode), shadow, out);
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed(out);
+  std::vector<ShownColours> shown;
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    const VTermScreenCell cell = terminal.CellAt(static_cast<int>(i), 0);
+    EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+    shown.push_back({cell.fg.indexed.idx, cell.bg.indexed.idx});
+  }
+  return shown;
+}
+
+const struct {
+  ColourMode mode;
+  int count;
+} kFewColourModes[] = {
+    {ColourMode::Ansi8, 8}, {ColourMode::Ansi16, 16}, {ColourMode::Indexed256, 256}};
+
+// Every attribute the editor draws keeps its text readable with bold taken as not
+// brightening (the title and the credit line came out bold black on black with 8): the
+// contrast of its tints up to 3:1 (the selected line's white on dark olive came out
+// bright yellow on yellow, 1.6:1 on xterm). A background is the nearest colour to its
+// tint, but for the frame's.
+TEST(FrameEncoder, TextInEveryAttributeInUseStaysReadableWithoutBrightBold) {
   ConsoleSession session;
   LoadPalette();
   const std::vector<uint8_t> attributes = AttributesInUse();
-  for (size_t i = 0; i < attributes.size(); ++i) ScreenCells[i] = {'x', attributes[i]};
   const ColourRegisters& registers = ColourRegisterValues();
-  const struct {
-    ColourMode mode;
-    int count;
-  } modes[] = {{ColourMode::Ansi8, 8}, {ColourMode::Ansi16, 16}, {ColourMode::Indexed256, 256}};
-  for (const auto [mode, count] : modes) {
-    TerminalShadow shadow;
-    std::string out;
-    EncodeFrame(Frame{ScreenCells, 1, 1, registers}, MakeOutputStyle(mode, GlyphSet::Unicode),
-                shadow, out);
-    VirtualTerminal terminal(80, 25);
-    terminal.Feed(out);
+  for (const auto [mode, count] : kFewColourModes) {
+    const std::vector<ShownColours> shown = ShowAttributes(attributes, mode);
     for (size_t i = 0; i < attributes.size(); ++i) {
-      const uint32_t text = ExpectedRgb(registers, attributes[i] & 0x0F);
-      const uint32_t back = ExpectedRgb(registers, (attributes[i] >> 4) & 0x07);
-      const VTermScreenCell cell = terminal.CellAt(static_cast<int>(i), 0);
-      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
-      const int background = cell.bg.indexed.idx;
-      const int foreground =
-          cell.fg.indexed.idx + (cell.attrs.bold && cell.fg.indexed.idx < 8 ? 8 : 0);
       SCOPED_TRACE(::testing::Message()
                    << count << " colours, attribute 0x" << std::hex << int{attributes[i]});
-      if (mode == ColourMode::Indexed256) {
-        EXPECT_EQ(cell.fg.indexed.idx,
-                  NearestOf256(Level(text, 16), Level(text, 8), Level(text, 0)));
-        EXPECT_EQ(background, NearestOf256(Level(back, 16), Level(back, 8), Level(back, 0)));
-        continue;
-      }
-      EXPECT_EQ(background,
-                NearestStandard(Level(back, 16), Level(back, 8), Level(back, 0), count));
+      const uint32_t text = ExpectedRgb(registers, attributes[i] & 0x0F);
+      const int backColour = (attributes[i] >> 4) & 0x07;
+      const uint32_t back = ExpectedRgb(registers, backColour);
       const double wanted = std::min(3.0, ContrastRatio(text, back));
-      EXPECT_GE(ShownContrast(foreground, background), wanted)
-          << "text " << foreground << " on " << background;
-      const int nearest = NearestStandard(Level(text, 16), Level(text, 8), Level(text, 0), 16);
-      if (ShownContrast(nearest, background) >= wanted) {
-        EXPECT_EQ(foreground, nearest) << "readable as it was";
+      EXPECT_GE(PaletteContrast(shown[i].foreground, shown[i].background), wanted)
+          << "text " << shown[i].foreground << " on " << shown[i].background;
+      if (count < 256 && (backColour < 1 || backColour > 4)) {
+        EXPECT_EQ(shown[i].background,
+                  NearestStandard(Level(back, 16), Level(back, 8), Level(back, 0), count));
       }
+    }
+  }
+}
+
+// The frame shades from colour 1 at the top to 4 at the bottom, each step drawn on the
+// one before and each on black: every step stays a visible change of colour in every
+// mode; with 256 colours the steps keep their order of lightness (teal became grey
+// between teal and olive) and every tint its hue.
+TEST(FrameEncoder, TheFrameKeepsVisibleStepsAndTheTintsTheirHue) {
+  ConsoleSession session;
+  LoadPalette();
+  const std::vector<uint8_t> blanks = {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70};
+  for (const auto [mode, count] : kFewColourModes) {
+    SCOPED_TRACE(::testing::Message() << count << " colours");
+    const std::vector<ShownColours> shown = ShowAttributes(blanks, mode);
+    for (int c = 1; c <= 4; ++c) {
+      EXPECT_NE(shown[c].background, shown[c - 1].background) << "colour " << c;
+      EXPECT_NE(shown[c].background, shown[0].background) << "colour " << c;
+    }
+    if (count < 256) continue;
+    for (int c = 2; c <= 4; ++c) {
+      EXPECT_GT(ToOkLab(ColourOf256(shown[c].background)).L,
+                ToOkLab(ColourOf256(shown[c - 1].background)).L)
+          << "colour " << c;
+    }
+    for (int c = 0; c < 8; ++c) {
+      const uint32_t tint = ExpectedRgb(ColourRegisterValues(), c);
+      const OkLab wanted = ToOkLab({Level(tint, 16), Level(tint, 8), Level(tint, 0)});
+      if (Chroma(wanted) < kHueBearingChroma) continue;
+      EXPECT_LE(HueDifference(ToOkLab(ColourOf256(shown[c].background)), wanted), kHueTolerance)
+          << "colour " << c;
     }
   }
 }
@@ -329,6 +383,38 @@ TEST(FrameEncoder, NearestColoursOfTheTerminalPalettes) {
   EXPECT_EQ(ScaleLevel(0), 0);
   EXPECT_EQ(ScaleLevel(42), 170);
   EXPECT_EQ(ScaleLevel(63), 255);
+}
+
+// A full block goes out as a blank in its colour whatever the terminal can show (in
+// DejaVu Sans Mono the block glyph leaves a dark seam at its top), and so does a half
+// block whose halves have one colour; other half blocks stay glyphs.
+TEST(FrameEncoder, FullBlocksAndOneColouredHalfBlocksAreBlanks) {
+  ConsoleSession session;
+  LoadPalette();
+  ScreenCells[0] = {0xDB, 0x01};
+  ScreenCells[1] = {0xDB, 0x8E};
+  ScreenCells[2] = {0xDC, 0x44};
+  ScreenCells[3] = {0xDF, 0x33};
+  ScreenCells[4] = {0xDC, 0x01};
+  LineDrawingSet vt100{"\x1b(0", "\x1b(B", {}};
+  vt100.Glyphs['a'] = 'a';
+  for (GlyphSet glyphs : {GlyphSet::Unicode, GlyphSet::LineDrawing, GlyphSet::Ascii}) {
+    SCOPED_TRACE(static_cast<int>(glyphs));
+    TerminalShadow shadow;
+    std::string out;
+    EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()},
+                MakeOutputStyle(ColourMode::Direct, glyphs, vt100), shadow, out);
+    VirtualTerminal terminal(80, 25);
+    terminal.Feed(out);
+    const ColourRegisters& registers = ColourRegisterValues();
+    const uint32_t background[] = {ExpectedRgb(registers, 1), ExpectedRgb(registers, 14),
+                                   ExpectedRgb(registers, 4), ExpectedRgb(registers, 3)};
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(terminal.GlyphAt(x, 0), U' ') << x;
+      EXPECT_EQ(RgbOf(terminal.CellAt(x, 0).bg), background[x]) << x;
+    }
+    EXPECT_NE(terminal.GlyphAt(4, 0), U' ');
+  }
 }
 
 // Without Unicode the shades come from the line-drawing set and the full block is a

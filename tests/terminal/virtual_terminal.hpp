@@ -70,9 +70,12 @@ class VirtualTerminal {
   bool cursorVisible_ = true;
 };
 
-// The glyph a console cell should show on a Unicode terminal.
+inline constexpr uint8_t kFullBlock = 0xDB;
+
+// The glyph a console cell should show on a Unicode terminal; a full block is a blank
+// in the block's colour.
 inline char32_t ExpectedGlyph(uint8_t c) {
-  return (c == 0x00 || c == 0x20 || c == 0xFF) ? U' ' : Cp437ToUnicode(c);
+  return (c == 0x00 || c == 0x20 || c == 0xFF || c == kFullBlock) ? U' ' : Cp437ToUnicode(c);
 }
 
 inline bool IsBlankByte(uint8_t c) {
@@ -103,15 +106,21 @@ inline std::string DifferenceFromConsole(const VirtualTerminal& terminal, const 
       const VTermScreenCell got = terminal.CellAt(x, y);
       const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
       const uint32_t fg = ExpectedRgb(registers, want.Attribute & 0x0F);
-      const uint32_t bg = ExpectedRgb(registers, (want.Attribute >> 4) & 0x07);
+      const bool solid = want.Character == kFullBlock;
+      // Half blocks whose two halves have one colour look like a blank, and may be one.
+      const bool halfBlank = want.Character >= 0xDC && want.Character <= 0xDF &&
+                             fg == ExpectedRgb(registers, (want.Attribute >> 4) & 0x07) &&
+                             glyph == U' ';
+      const uint32_t bg = solid ? fg : ExpectedRgb(registers, (want.Attribute >> 4) & 0x07);
       const bool blink = (want.Attribute & 0x80) != 0;
-      const bool blank = IsBlankByte(want.Character);
-      if (glyph != ExpectedGlyph(want.Character) || RgbOf(got.bg) != bg ||
+      const bool blank = IsBlankByte(want.Character) || solid || halfBlank;
+      const char32_t expected = halfBlank ? U' ' : ExpectedGlyph(want.Character);
+      if (glyph != expected || RgbOf(got.bg) != bg ||
           (!blank && (RgbOf(got.fg) != fg || (got.attrs.blink != 0) != blink))) {
         std::snprintf(text, sizeof text,
                       "cell x %d y %d: want U+%04X fg %06X bg %06X blink %d, got U+%04X fg %06X "
                       "bg %06X blink %d",
-                      x, y, static_cast<unsigned>(ExpectedGlyph(want.Character)), fg, bg, blink,
+                      x, y, static_cast<unsigned>(expected), fg, bg, blink,
                       static_cast<unsigned>(glyph), RgbOf(got.fg), RgbOf(got.bg), got.attrs.blink);
         return text;
       }
