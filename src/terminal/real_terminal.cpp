@@ -14,6 +14,7 @@
 #include "console/runtime_error.hpp"
 #include "terminal/frame_encoder.hpp"
 #include "terminal/key_decoder.hpp"
+#include "terminal/size_notice.hpp"
 #include "terminal/terminal_profile.hpp"
 #include "terminal/tty_handover.hpp"
 
@@ -141,7 +142,7 @@ class RealTerminal final : public Terminal {
     }
     if (TooSmall()) {
       if (noticeShown_) return;
-      out_ = "\x1b[0m\x1b[H\x1b[2J" + SizeNotice();
+      out_ = SizeNotice(width_, height_);
       shadow_ = TerminalShadow{};
       noticeShown_ = true;
     } else if (haveFrame_) {
@@ -151,14 +152,6 @@ class RealTerminal final : public Terminal {
       noticeShown_ = false;
     }
     Send(out_);
-  }
-
-  std::string SizeNotice() const {
-    char text[100];
-    const int length =
-        std::snprintf(text, sizeof text, "areaedit needs an %dx%d terminal; this one is %dx%d.",
-                      kScreenWidth, kScreenHeight, width_, height_);
-    return std::string(text, static_cast<size_t>(length));
   }
 
   // Blocks until bytes, a signal or the end of a lone Esc's wait.

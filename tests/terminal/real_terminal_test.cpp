@@ -1,5 +1,8 @@
 // The real editor in a pseudo-terminal, its output fed into libvterm and compared with
 // the cells of the same session run on the console in this process.
+#include <fstream>
+#include <iterator>
+
 #include "terminal/editor_in_pty.hpp"
 
 namespace areaedit {
@@ -163,6 +166,48 @@ TEST_F(RealTerminal, SmallTerminalAsksForRoomUntilItGrows) {
   ExpectSameScreen(editor, console, "grown again");
   editor.Send("\x03");
   EXPECT_NE(editor.WaitForEnd(), -1);
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Too small at any width down to 20 columns, the notice says in whole lines that the
+// window must grow to 80x25 and that Ctrl-C leaves without saving; Ctrl-C does, and the
+// file is as it was.
+TEST_F(RealTerminal, TooSmallNoticeSaysHowToLeaveAtEveryWidth) {
+  const std::string before = ReadWholeFile(folder_ / "vaskfile.dat");
+  const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{79, 25}, {60, 20}, {45, 10}, {30, 8}, {24, 6}, {20, 25}, {20, 4}};
+  for (const auto [columns, rows] : sizes) {
+    SCOPED_TRACE(::testing::Message() << columns << "x" << rows);
+    LaunchOptions options;
+    options.columns = columns;
+    options.rows = rows;
+    EditorInPty editor(folder_, options);
+    auto rowWith = [&](std::string_view text) {
+      for (int y = 0; y < rows; ++y) {
+        if (editor.screen.RowText(y, columns).find(text) != std::string::npos) return y;
+      }
+      return -1;
+    };
+    ASSERT_TRUE(editor.PumpUntil([&] { return rowWith("Ctrl-C") >= 0; }));
+    EXPECT_GE(rowWith("80x25"), 0);
+    EXPECT_TRUE(rowWith("without saving") >= 0 || rowWith("no save") >= 0);
+    if (columns >= 24) {
+      EXPECT_GE(rowWith(std::to_string(columns) + "x" + std::to_string(rows)), 0);
+    }
+    for (int y = 0; y < rows; ++y) {
+      EXPECT_EQ(editor.screen.GlyphAt(columns - 1, y), U' ') << "row " << y << " runs on";
+    }
+    editor.Send("\x03");
+    const int status = editor.WaitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  }
+  EXPECT_EQ(ReadWholeFile(folder_ / "vaskfile.dat"), before);
 }
 
 TEST_F(RealTerminal, CtrlZStopsAndThePictureComesBackWhole) {
