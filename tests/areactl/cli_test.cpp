@@ -213,6 +213,13 @@ TEST_F(AreactlRun, ImportRefusesBadInputAndWritesNothing) {
   WriteFile("huge.json", Chars("{\"entries\": [{\"slot\": " + std::string(400, '9') + "}]}"));
   WriteFile("nul.json",
             Join({Chars(R"({"entries": [{"name": "a"}]})"), Bytes{0}, Chars("GARBAGE{{{")}));
+  // Endless input is refused once it passes any structure's size, not read whole.
+  const ToolRun endless = Areactl("import /dev/zero out.dat");
+  EXPECT_EQ(endless.code, 1);
+  EXPECT_EQ(endless.err,
+            "areactl: /dev/zero: more than 16 MB, far more than any structure's JSON; out.dat "
+            "was not written\n");
+  EXPECT_FALSE(Exists("out.dat"));
   for (const char* input : {"huge.json", "nul.json"}) {
     const ToolRun run = Areactl("import - out.dat", input);
     EXPECT_EQ(run.code, 1) << input << run.err;

@@ -1,5 +1,6 @@
 // check, tree, export, import and init: the whole file at once.
 
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -25,17 +26,27 @@ std::string Dump(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+// The JSON of a full table, every name 25 escaped bytes long, is under 200 KB; input
+// far beyond that is no structure (/dev/zero, a log file given by mistake), and is not
+// read whole into memory.
+constexpr size_t kLargestJsonInput = size_t{16} << 20;
+
+enum class TextRead { Whole, Unreadable, TooLarge };
+
+TextRead ReadText(const std::string& path, std::string& text) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) return TextRead::Unreadable;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
+  std::istream& in = path == "-" ? std::cin : file;
+  text.clear();
+  std::array<char, 65536> block;
+  while (in.read(block.data(), block.size()) || in.gcount() > 0) {
+    text.append(block.data(), static_cast<size_t>(in.gcount()));
+    if (text.size() > kLargestJsonInput) return TextRead::TooLarge;
+  }
+  return in.bad() ? TextRead::Unreadable : TextRead::Whole;
 }
 
 }  // namespace
@@ -81,9 +92,15 @@ int ExportCommand(const std::string& file, bool asTree, std::ostream& out, std::
 int ImportCommand(const std::string& input, const std::string& file, bool force, std::ostream& out,
                   std::ostream& err) {
   std::string text;
-  if (!ReadText(input, text)) {
+  const TextRead read = ReadText(input, text);
+  if (read == TextRead::Unreadable) {
     err << "areactl: " << input << ": cannot be read\n";
     return kExitUnreadable;
+  }
+  if (read == TextRead::TooLarge) {
+    err << "areactl: " << input << ": more than 16 MB, far more than any structure's JSON; " << file
+        << " was not written\n";
+    return kExitRefused;
   }
   json document;
   std::string fault;
