@@ -26,6 +26,14 @@ using testing::ExpectedRgb;
 using testing::RgbOf;
 using testing::VirtualTerminal;
 
+// Feeds terminal the bytes that draw the console's cells on a blank terminal of style.
+void ShowCells(const OutputStyle& style, VirtualTerminal& terminal) {
+  TerminalShadow shadow;
+  std::string out;
+  EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()}, style, shadow, out);
+  terminal.Feed(out);
+}
+
 // The editor's own screen: the picture in its tints, a name with every kind of byte,
 // the cursor at the selection prompt.
 struct PictureFrame : ::testing::Test {
@@ -190,12 +198,8 @@ TEST(FrameEncoder, ColourModesPickTheNearestColours) {
       {ColourMode::Ansi8, {7, 3, 7}, {4, 0, 1}, {false, false, true}},
   };
   for (const ModeCase& test : cases) {
-    TerminalShadow shadow;
-    std::string out;
-    EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()},
-                MakeOutputStyle(test.mode, GlyphSet::Unicode), shadow, out);
     VirtualTerminal terminal(80, 25);
-    terminal.Feed(out);
+    ShowCells(MakeOutputStyle(test.mode, GlyphSet::Unicode), terminal);
     for (int x = 0; x < 3; ++x) {
       const VTermScreenCell cell = terminal.CellAt(x, 0);
       ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
@@ -215,15 +219,10 @@ TEST(FrameEncoder, TextStaysReadableWhereTwoTintsMeetInOneColour) {
   ScreenCells[0] = {'a', 0x10};  // the title: black on the dark tint of colour 1
   ScreenCells[1] = {'b', 0x00};  // black on black
   for (ColourMode mode : {ColourMode::Ansi8, ColourMode::Ansi16}) {
-    TerminalShadow shadow;
-    std::string out;
-    EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()},
-                MakeOutputStyle(mode, GlyphSet::Unicode), shadow, out);
     VirtualTerminal terminal(80, 25);
-    terminal.Feed(out);
+    ShowCells(MakeOutputStyle(mode, GlyphSet::Unicode), terminal);
     const VTermScreenCell title = terminal.CellAt(0, 0);
-    EXPECT_TRUE(title.fg.indexed.idx != title.bg.indexed.idx || title.attrs.bold)
-        << static_cast<int>(mode);
+    EXPECT_NE(title.fg.indexed.idx, title.bg.indexed.idx) << static_cast<int>(mode);
     const VTermScreenCell hidden = terminal.CellAt(1, 0);
     EXPECT_TRUE(hidden.fg.indexed.idx == hidden.bg.indexed.idx && !hidden.attrs.bold)
         << static_cast<int>(mode);
@@ -291,12 +290,8 @@ struct ShownColours {
 // The editor's tints, each attribute drawn once in mode: what the terminal shows.
 std::vector<ShownColours> ShowAttributes(const std::vector<uint8_t>& attributes, ColourMode mode) {
   for (size_t i = 0; i < attributes.size(); ++i) ScreenCells[i] = {'x', attributes[i]};
-  TerminalShadow shadow;
-  std::string out;
-  EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()},
-              MakeOutputStyle(mode, GlyphSet::Unicode), shadow, out);
   VirtualTerminal terminal(80, 25);
-  terminal.Feed(out);
+  ShowCells(MakeOutputStyle(mode, GlyphSet::Unicode), terminal);
   std::vector<ShownColours> shown;
   for (size_t i = 0; i < attributes.size(); ++i) {
     const VTermScreenCell cell = terminal.CellAt(static_cast<int>(i), 0);
@@ -400,12 +395,8 @@ TEST(FrameEncoder, FullBlocksAndOneColouredHalfBlocksAreBlanks) {
   vt100.Glyphs['a'] = 'a';
   for (GlyphSet glyphs : {GlyphSet::Unicode, GlyphSet::LineDrawing, GlyphSet::Ascii}) {
     SCOPED_TRACE(static_cast<int>(glyphs));
-    TerminalShadow shadow;
-    std::string out;
-    EncodeFrame(Frame{ScreenCells, 1, 1, ColourRegisterValues()},
-                MakeOutputStyle(ColourMode::Direct, glyphs, vt100), shadow, out);
     VirtualTerminal terminal(80, 25);
-    terminal.Feed(out);
+    ShowCells(MakeOutputStyle(ColourMode::Direct, glyphs, vt100), terminal);
     const ColourRegisters& registers = ColourRegisterValues();
     const uint32_t background[] = {ExpectedRgb(registers, 1), ExpectedRgb(registers, 14),
                                    ExpectedRgb(registers, 4), ExpectedRgb(registers, 3)};
@@ -442,12 +433,6 @@ TEST(FrameEncoder, LineDrawingSetDrawsShadesAndBlocks) {
   ASSERT_NE(lastSwitch, std::string::npos);
   EXPECT_EQ(out[lastSwitch + 2], 'B') << "the frame ends in the normal set";
 }
-
-}  // namespace
-}  // namespace areaedit
-
-namespace areaedit {
-namespace {
 
 // A long run of random frames (text, blank runs in several backgrounds, blocks, moves
 // of the cursor), each fed into libvterm: with erasing and without it, the screen is
