@@ -46,6 +46,9 @@ TEST_F(AreactlEdits, GiveTheBytesOfTheSameChangeMadeInTheEditor) {
       {"a list at the top",
        {"add", "New", "--list", "42"},
        {"M", "L", "New", kEnter, "42", kEnter}},
+      {"a name with a code page 437 letter, given in UTF-8",
+       {"add", "Games/Caf\xc3\xa9", "--list", "$FF"},
+       {kDown, kEnter, "M", "L", "Caf\x82", kEnter, "$FF", kEnter}},
       {"a directory at the top, given from the root",
        {"add", "/New", "--directory"},
        {"M", "D", "New", kEnter}},
@@ -61,6 +64,12 @@ TEST_F(AreactlEdits, GiveTheBytesOfTheSameChangeMadeInTheEditor) {
        {kDown, kEnter, kDown, "D", "Y"}},
       {"rename", {"rename", "Games/Arcade", "Arcades"}, {kDown, kEnter, "E", "s", kEnter}},
       {"renumber", {"renumber", "Files", "7"}, {"C", kBackspace, "7", kEnter}},
+      {"renumber in hexadecimal",
+       {"renumber", "Files", "$FFFF"},
+       {"C", kBackspace, "$FFFF", kEnter}},
+      {"renumber to the lowest",
+       {"renumber", "Files", "-32768"},
+       {"C", kBackspace, "-32768", kEnter}},
       {"move up to the top", {"mv", "Games/Boards", "/"}, {kDown, kEnter, kDown, "T", kLeft, "P"}},
       {"move down into a directory",
        {"mv", "Files", "Games/Boards"},
@@ -131,8 +140,8 @@ TEST_F(AreactlEdits, RefuseWhatTheEditorRefusesBeforeAnythingIsWritten) {
        "the name has U+20AC, a character with no code page 437 byte"},
       {{"add", "bell\a", "--directory"}, "the name holds a control character"},
       {{"add", "New", "--list", "12345"},
-       "a new list's number is a whole number of at most 4 characters (-999 to 9999), as the "
-       "editor asks for it; 'areactl renumber' then sets any other"},
+       "a new list's number has at most 4 characters (-999 to 9999, or $ and hexadecimal "
+       "digits), as the editor asks for it; 'areactl renumber' then sets any other"},
       {{"add", "Nowhere/New", "--directory"}, "no entry is at Nowhere"},
       {{"rm", "Twin"},
        "Twin names 2 entries; give the slot as @N:\n  Twin  [slot 8, list 2]\n  Twin  [slot 7, "
@@ -157,8 +166,12 @@ TEST_F(AreactlEdits, RefuseWhatTheEditorRefusesBeforeAnythingIsWritten) {
        "cannot move Files  [slot 4, list 3] into the MainDirectory: the entry is there already"},
       {{"rename", "Files", "a name of twenty-six bytes"},
        "the name is 26 bytes in code page 437, more than 25"},
-      {{"renumber", "Files", "40000"}, "a list number is a whole number from -32768 to 32767"},
-      {{"renumber", "Files", "7x"}, "a list number is a whole number from -32768 to 32767"},
+      {{"renumber", "Files", "40000"},
+       "a list number is a whole number from -32768 to 32767 (or $0 to $FFFF)"},
+      {{"renumber", "Files", "$10000"},
+       "a list number is a whole number from -32768 to 32767 (or $0 to $FFFF)"},
+      {{"renumber", "Files", "7x"},
+       "a list number is a whole number from -32768 to 32767 (or $0 to $FFFF)"},
   };
   for (const auto& c : cases) {
     WriteFile("vaskfile.dat", original);

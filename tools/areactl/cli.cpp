@@ -166,7 +166,7 @@ void DeclareEditCommands(CommandLine& line) {
   CLI::App* renumber =
       line.app.add_subcommand("renumber", "Set the list number of the entry at PATH");
   AddPath(renumber, a.renumber.path, "the entry");
-  renumber->add_option("N", a.renumber.number, "-32768 to 32767")->required();
+  renumber->add_option("N", a.renumber.number, "-32768 to 32767, or $0 to $FFFF")->required();
   AddFile(renumber, a.file);
   line.run.emplace_back(renumber, [&line] {
     line.a.renumber.file = line.a.file;

@@ -1,9 +1,9 @@
 #include "edits.hpp"
 
 #include <charconv>
-#include <limits>
 
 #include "model/move_rule.hpp"
+#include "model/number_text.hpp"
 
 namespace areaedit::areactl {
 
@@ -12,27 +12,38 @@ namespace {
 // The editor's M reads a list number of at most 4 characters.
 constexpr int kNewListNumberLength = 4;
 
+// Whether a text that ParseNumber reads as a number holds a value of 16 bits as it is
+// written: a decimal one from -32768 to 32767, or at most 4 hexadecimal digits.
+bool FitsSixteenBits(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '$') {
+    text.remove_prefix(1);
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    return text.size() <= 4;
+  }
+  long magnitude = 0;
+  std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  return magnitude <= (negative ? 32768L : 32767L);
+}
+
 }  // namespace
 
 bool ParseListNumber(std::string_view text, bool forNewList, int16_t& number, std::string& error) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long value = 0;
-  const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  const bool whole = !digits.empty() && failure == std::errc() &&
-                     end == digits.data() + digits.size() && digits.front() != '+';
-  if (forNewList && (!whole || text.size() > kNewListNumberLength)) {
+  const ParsedNumber parsed = ParseNumber(text);
+  if (forNewList && (!parsed.IsNumber || text.size() > kNewListNumberLength)) {
     error =
-        "a new list's number is a whole number of at most 4 characters (-999 to 9999), "
-        "as the editor asks for it; 'areactl renumber' then sets any other";
+        "a new list's number has at most 4 characters (-999 to 9999, or $ and hexadecimal "
+        "digits), as the editor asks for it; 'areactl renumber' then sets any other";
     return false;
   }
-  if (!whole || value < std::numeric_limits<int16_t>::min() ||
-      value > std::numeric_limits<int16_t>::max()) {
-    error = "a list number is a whole number from -32768 to 32767";
+  // The editor's C keeps the low 16 bits of a larger number; a script is told instead.
+  if (!parsed.IsNumber || !FitsSixteenBits(text)) {
+    error = "a list number is a whole number from -32768 to 32767 (or $0 to $FFFF)";
     return false;
   }
-  number = static_cast<int16_t>(value);
+  number = parsed.Value;
   return true;
 }
 

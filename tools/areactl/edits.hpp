@@ -12,8 +12,9 @@
 
 namespace areaedit::areactl {
 
-// A list number for a new list: as the editor's M asks for it, at most 4 characters
-// (-999 to 9999). For renumber: any 16-bit value. Decimal, an optional sign.
+// A list number as the editor reads one (decimal or $ and hexadecimal digits, an
+// optional sign, leading blanks): for a new list as M asks for it, at most 4
+// characters; for renumber any number of 16 bits, which C would cut to its low 16 bits.
 bool ParseListNumber(std::string_view text, bool forNewList, int16_t& number, std::string& error);
 
 // Makes an entry under parent as M does: the lowest free slot, former children of that
