@@ -194,6 +194,10 @@ int SafeSave::Replace() {
 
 int SafeSave::FlushFolder() {
   if (inPlace_) return 0;
+  // A folder that may be searched but not read gives only an O_PATH descriptor, which
+  // fsync refuses, and the user has no other way to flush a folder: the rename then
+  // reaches the disk whenever the file system writes it out by itself.
+  if (!folder_.Readable()) return 0;
   // File systems that cannot flush folders say EINVAL; they have nothing more to do.
   if (fsync(folder_.Fd()) != 0 && errno != EINVAL) return ErrorNumber(errno, FileStep::Flush);
   return 0;

@@ -20,7 +20,7 @@ enum class Overwrite { Allowed, Refused };
 // The steps, in order, each on the folder that was opened (StructureFolder), never
 // on a path:
 //   Begin      takes the folder's write lock (outcome::LockHeld if another process
-//              has it) and removes what killed saves left there; the file must be
+//              has it) and, holding it, removes what killed saves left there; the file must be
 //              writable in place (a read-only file, a folder or anything but a
 //              regular file gives 5, as truncating it would) and still the one the
 //              folder remembers (else outcome::NameChanged); a new file is made
@@ -33,7 +33,9 @@ enum class Overwrite { Allowed, Refused };
 //              renames the new file over it;
 //   FlushFolder the rename reaches the disk. A failure here comes after the new
 //              contents are in place: the old file is gone (but kept as the backup),
-//              and the new one may not survive a crash of the system.
+//              and the new one may not survive a crash of the system. Nothing is
+//              done in a folder that is not Readable (structure_folder.hpp), which
+//              cannot be flushed.
 // Any failed step up to Replace removes the new file before it returns, so a caller
 // may stop the process right away; the old file is then untouched. A program that
 // ends half-way through (pending/pending_file.hpp) leaves nothing behind either.

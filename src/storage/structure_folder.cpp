@@ -48,8 +48,15 @@ int ReadLink(int folderFd, const std::string& name, std::string& target) {
   return 0;
 }
 
-int OpenFolder(const std::string& folder) {
-  return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A folder on the way is only a place to look names up from (fstatat, openat,
+// readlinkat), and for that it needs no more than search permission: an O_PATH
+// descriptor asks for nothing else, so folders like a home folder of mode 0711 may be
+// passed through.
+int OpenPassage(const char* folder) {
+  return open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+int OpenPassageAt(int folderFd, const std::string& name) {
+  return openat(folderFd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The process that holds an exclusive flock on the file identified, from the system's
@@ -97,6 +104,7 @@ StructureFolder::~StructureFolder() {
 void StructureFolder::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  readable_ = false;
   locked_ = false;
   remembered_ = false;
 }
@@ -107,7 +115,7 @@ int StructureFolder::Open(const std::string& path) {
   // each symbolic link on the way, folders included, is checked and its text walked in
   // its place, so that no link of someone else's picks the folder.
   std::deque<std::string> names = SplitPath(path);
-  int fd = OpenFolder(path.starts_with('/') ? "/" : "");
+  int fd = OpenPassage(path.starts_with('/') ? "/" : ".");
   std::string folder = path.starts_with('/') ? "/" : "";
   int hops = 0;
   while (fd >= 0 && !names.empty()) {
@@ -137,7 +145,7 @@ int StructureFolder::Open(const std::string& path) {
       names.insert(names.begin(), more.begin(), more.end());
       if (target.starts_with('/')) {
         close(fd);
-        fd = OpenFolder("/");
+        fd = OpenPassage("/");
         folder.assign(1, '/');  // not = "/": GCC 12 warns wrongly (-Wrestrict) on that
       }
       continue;
@@ -145,12 +153,9 @@ int StructureFolder::Open(const std::string& path) {
     if (last) {
       if (name == "..") break;
       // Missing, a file, or anything else: opening it tells.
-      fd_ = fd;
-      folder_ = folder;
-      name_ = name;
-      return 0;
+      return Keep(fd, folder, name);
     }
-    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next = OpenPassageAt(fd, name);
     const int code = errno;
     close(fd);
     if (next < 0) return ErrorNumber(code, FileStep::Create);
@@ -160,6 +165,24 @@ int StructureFolder::Open(const std::string& path) {
   if (fd < 0) return ErrorNumber(errno, FileStep::Create);
   close(fd);
   return error::PathNotFound;
+}
+
+int StructureFolder::Keep(int passage, const std::string& folder, const std::string& name) {
+  // "." names the very folder the passage is: nothing can be swapped in between.
+  const int readable = openat(passage, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int code = errno;
+  if (readable < 0 && code != EACCES) {
+    close(passage);
+    return ErrorNumber(code, FileStep::Create);
+  }
+  // A folder that may be searched but not read: its names still work through the
+  // passage, only locking, flushing and listing it do not (Readable).
+  if (readable >= 0) close(passage);
+  fd_ = readable >= 0 ? readable : passage;
+  readable_ = readable >= 0;
+  folder_ = folder;
+  name_ = name;
+  return 0;
 }
 
 std::string StructureFolder::PathOf(const std::string& name) const {
@@ -186,6 +209,11 @@ int StructureFolder::Current(FileIdentity& identity) const {
 
 LockResult StructureFolder::LockForWriting() {
   if (locked_) return {};
+  // A folder that the user may not read gives no descriptor that flock accepts, and
+  // the lock cannot be had any other way without leaving something on disk: as on a
+  // file system without locks, the save goes on unlocked (and so leaves any leftovers
+  // alone, which only a holder may remove).
+  if (!readable_) return {LockOutcome::Unavailable};
   if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     locked_ = true;
     return {};

@@ -51,7 +51,12 @@ class StructureFolder {
   // RefusedLink and RefusedOwner telling which.
   [[nodiscard]] int Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
+  // The folder, for use as the folder of names (openat, fstatat, renameat...).
   int Fd() const { return fd_; }
+  // Whether Fd is open for reading, as the user may read the folder: only then can it
+  // be locked, flushed (fsync) and listed. Otherwise Fd is an O_PATH descriptor, which
+  // serves every lookup and change of a name in the folder just the same.
+  bool Readable() const { return readable_; }
   // The file's name in the folder, and the folder as a path for messages ("" for the
   // current folder).
   const std::string& Name() const { return name_; }
@@ -72,14 +77,18 @@ class StructureFolder {
   [[nodiscard]] int Current(FileIdentity& identity) const;
 
   // The folder's write lock: an exclusive lock on the open folder itself, so nothing
-  // is left on disk and it goes with the process. Never waits. Idempotent.
+  // is left on disk and it goes with the process. Never waits. Idempotent. Unavailable
+  // in a folder that is not Readable.
   LockResult LockForWriting();
   bool HoldsLock() const { return locked_; }
 
  private:
   void Close();
+  // Keeps passage's folder, reopened for reading where the user may read it.
+  [[nodiscard]] int Keep(int passage, const std::string& folder, const std::string& name);
 
   int fd_ = -1;
+  bool readable_ = false;
   std::string folder_;
   std::string name_;
   std::string refusedLink_;

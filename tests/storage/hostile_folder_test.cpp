@@ -266,6 +266,47 @@ TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
   EXPECT_EQ(ReadFile("rootonly/area.bak"), GoldenBytes());
 }
 
+// A folder on the way swapped for another user's link in the instant between the look
+// at it and its opening: the link is not followed, to read or to write.
+TEST_F(HostileFolder, AFolderOnTheWaySwappedForALinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  WriteFile("rootonly/vaskfile.dat", GoldenBytes());
+  const std::string path = std::string("board/") + kFile;
+  const struct {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"reading",
+       [&path] {
+         Bytes bytes;
+         uint64_t length = 0;
+         return ReadFileStart(path, OpenFor::Reading, 100, bytes, length);
+       }},
+      {"writing", [&path] { return WriteFileSafely(path, {}, Overwrite::Allowed).Error; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("board");
+    std::filesystem::create_directory("board");
+    WriteFile(path, Chars("the board's"));
+    int result = 0;
+    {
+      // The first openat of the walk is the one of the folder on the way.
+      StepFault swap(
+          1, StepAction::Run, 0,
+          [] {
+            std::filesystem::remove_all("board");
+            MakeLink("rootonly", "board", kNobody);
+          },
+          "openat");
+      result = c.call();
+    }
+    EXPECT_EQ(result, error::PathNotFound);
+    EXPECT_EQ(ReadFile("rootonly/vaskfile.dat"), GoldenBytes());
+    EXPECT_FALSE(Exists("rootonly/vaskfile.bak"));
+  }
+}
+
 // A pipe in the file's place would keep a plain open waiting for a writer forever.
 TEST_F(HostileFolder, APipeInTheFilesPlaceIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo(kFile, 0666), 0);

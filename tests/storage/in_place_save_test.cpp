@@ -1,6 +1,5 @@
 // A file that its user may write, in a folder that the user may not: the save writes
 // the file in place, and puts the old bytes back if anything fails on the way.
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +23,6 @@ using namespace testing;  // NOLINT: the helpers read best unqualified
 constexpr int kCannotDropPrivileges = 90;
 constexpr int kBackupReported = 91;
 
-// Root may write any folder: the save runs as an ordinary user then.
-bool ActAsOrdinaryUser() {
-  if (geteuid() != 0) return true;
-  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-}
-
 // The current folder made read-only for the user the save runs as, and the file
 // writable by them.
 void LockFolderLeaveFile() {
@@ -40,6 +33,7 @@ void LockFolderLeaveFile() {
   ASSERT_EQ(chmod(".", 0555), 0);
 }
 
+// Root may write any folder: each save runs as an ordinary user (ActAsOrdinaryUser).
 struct InPlaceSave : InTemporaryFolder {
   ConsoleSession console;
 

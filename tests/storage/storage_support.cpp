@@ -1,6 +1,7 @@
 #include "storage_support.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -134,7 +135,8 @@ bool EnterPrivateMounts() {
   return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-[[noreturn]] void ChildRun(long sizeBytes, const std::function<std::string()>& body, int out) {
+// Inside the child: the current folder covered by a fresh tmpfs, then body.
+std::string InFreshTmpfs(long sizeBytes, const std::function<std::string()>& body) {
   char here[PATH_MAX];
   if (getcwd(here, sizeof here) == nullptr) _exit(1);
   if (!EnterPrivateMounts()) _exit(kSkipExit);
@@ -142,30 +144,26 @@ bool EnterPrivateMounts() {
   if (mount("tmpfs", here, "tmpfs", 0, options.c_str()) != 0) _exit(kSkipExit);
   // The mount covers the folder; entering it again stands on the new file system.
   if (chdir(here) != 0) _exit(1);
-  std::string report;
-  try {
-    report = body();
-  } catch (...) {
-    report = "body threw";
-  }
-  if (write(out, report.data(), report.size()) < 0) _exit(1);
-  _exit(0);
+  return body();
 }
 
 }  // namespace
 
-std::string InSmallFileSystem(long sizeBytes, const std::function<std::string()>& body,
-                              bool& skipped) {
-  skipped = false;
-  std::filesystem::create_directory("small");
-  if (chdir("small") != 0) return "chdir failed";
+std::string ReportOfChild(const std::function<std::string()>& body, int& status) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return "pipe failed";
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    ChildRun(sizeBytes, body, pipeEnds[1]);
+    std::string report;
+    try {
+      report = body();
+    } catch (...) {
+      report = "body threw";
+    }
+    if (write(pipeEnds[1], report.data(), report.size()) < 0) _exit(1);
+    _exit(0);
   }
   close(pipeEnds[1]);
   std::string report;
@@ -173,14 +171,30 @@ std::string InSmallFileSystem(long sizeBytes, const std::function<std::string()>
   ssize_t got = 0;
   while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, got);
   close(pipeEnds[0]);
-  int status = 0;
+  status = 0;
   waitpid(child, &status, 0);
-  if (chdir("..") != 0) return "chdir back failed";
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipExit) skipped = true;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    if (!skipped) report = "child failed with status " + std::to_string(status);
+    report = "child failed with status " + std::to_string(status);
   }
   return report;
+}
+
+std::string InSmallFileSystem(long sizeBytes, const std::function<std::string()>& body,
+                              bool& skipped) {
+  skipped = false;
+  std::filesystem::create_directory("small");
+  if (chdir("small") != 0) return "chdir failed";
+  int status = 0;
+  const std::string report =
+      ReportOfChild([sizeBytes, &body] { return InFreshTmpfs(sizeBytes, body); }, status);
+  if (chdir("..") != 0) return "chdir back failed";
+  skipped = WIFEXITED(status) && WEXITSTATUS(status) == kSkipExit;
+  return skipped ? "" : report;
+}
+
+bool ActAsOrdinaryUser() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
 bool RemountReadOnly() {

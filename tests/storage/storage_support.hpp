@@ -53,12 +53,20 @@ class InTemporaryFolder : public ::testing::Test {
 bool MakeReadOnly(const std::string& path);
 void MakeWritable(const std::string& path);
 
+// Runs body in a child process; returns what it returned, or a line that tells how the
+// child failed, with its wait status in status.
+std::string ReportOfChild(const std::function<std::string()>& body, int& status);
+
 // Runs body in a child process whose current folder is a fresh tmpfs of sizeBytes,
 // mounted in a private mount namespace (so nothing outside sees it, and it goes away
 // with the child). Returns what body returned, or "" with skipped set when this
 // machine does not allow the mount.
 std::string InSmallFileSystem(long sizeBytes, const std::function<std::string()>& body,
                               bool& skipped);
+
+// In a child, as root: becomes kNobody for good, without any group. True when done, or
+// when not root to begin with.
+bool ActAsOrdinaryUser();
 
 // Inside InSmallFileSystem: makes the small file system read-only.
 bool RemountReadOnly();
