@@ -52,7 +52,7 @@ int LinkBackup(const StructureFolder& folder, const std::string& backup) {
     code = linkat(fd, folder.Name().c_str(), fd, temporary.c_str(), 0) == 0 ? 0 : errno;
   }
   if (LinksUnavailable(code)) return kNoHardLinks;
-  if (code != 0) return ErrorNumber(code, FileStep::Create);
+  if (code != 0) return ErrorNumberOnName(code, FileStep::Create);
   SetPendingFile(fd, temporary.c_str());
   // The name may have been swapped between the check and the link: the new name must
   // be the file that was loaded, or the backup would keep someone else's.
@@ -87,7 +87,7 @@ int CopyContents(int from, int to) {
 int CopyBackup(const StructureFolder& folder, const std::string& backup, mode_t mode) {
   const int source = openat(folder.Fd(), folder.Name().c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (source < 0) return ErrorNumber(errno, FileStep::Open);
+  if (source < 0) return ErrorNumberOnName(errno, FileStep::Open);
   struct stat status {};
   int failure = 0;
   if (fstat(source, &status) != 0) failure = ErrorNumber(errno, FileStep::Open);

@@ -42,6 +42,11 @@ int ErrorNumber(int code, FileStep step) {
   }
 }
 
+int ErrorNumberOnName(int code, FileStep step) {
+  if (code == ENOENT || code == ELOOP) return outcome::NameChanged;
+  return ErrorNumber(code, step);
+}
+
 const char* ErrorText(int number) {
   switch (number) {
     case outcome::UntrustedLink:

@@ -25,6 +25,10 @@ enum class FileStep { Open, Create, Read, Write, Flush, Close, Replace };
 
 // The error number for errno value code. Anything without a closer match is 162.
 int ErrorNumber(int code, FileStep step);
+// The same for a call on the file's own name, opened or linked without following
+// links, just after the name was seen to be the remembered file: a name gone meanwhile
+// (ENOENT), or a link now in its place (ELOOP), is outcome::NameChanged.
+int ErrorNumberOnName(int code, FileStep step);
 
 // A short text for an error number or an outcome, for messages outside the editor
 // ("the file does not exist", "the disk is full"...).

@@ -74,7 +74,7 @@ int SafeSave::CheckTarget() {
   // place would of the permissions, the file system and its attributes.
   const int fd = openat(folder_.Fd(), folder_.Name().c_str(),
                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ErrorNumber(errno, FileStep::Create);
+  if (fd < 0) return ErrorNumberOnName(errno, FileStep::Create);
   close(fd);
   mode_ = status.st_mode & 07777;
   owner_ = status.st_uid;
@@ -113,7 +113,7 @@ int SafeSave::Begin(uint64_t newLength) {
 int SafeSave::BeginInPlace(uint64_t newLength) {
   fd_ = openat(folder_.Fd(), folder_.Name().c_str(),
                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) return ErrorNumber(errno, FileStep::Create);
+  if (fd_ < 0) return ErrorNumberOnName(errno, FileStep::Create);
   struct stat status {};
   if (fstat(fd_, &status) != 0) return Fail(ErrorNumber(errno, FileStep::Create));
   if (!SameFile(folder_.Remembered(), status)) return Fail(outcome::NameChanged);

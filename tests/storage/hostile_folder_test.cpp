@@ -150,39 +150,57 @@ TEST_F(HostileFolder, ReplacingASwappedFileNeverWritesThroughALink) {
   }
 }
 
-// The swap lands in the middle of the save, after its first look at the name: while
-// the new file is written (the backup sees it), or after the backup (the last look
-// before the rename sees it), with either form of new file.
+// The swap lands in the middle of the save, after its first look at the name: as the
+// name is opened to see that it may be written, while the new file is written (the
+// backup sees it), or after the backup (the last look before the rename sees it), with
+// either form of new file. A name that is gone, or a link, is as much another file as
+// a file put in its place: the run's tree is kept beside it, never lost to a stop.
 TEST_F(HostileFolder, ASwapDuringTheSaveIsCaughtBeforeTheRename) {
+  const auto toFile = [] { SwapInFile(Chars("the attacker's"), kFile); };
+  const auto toNothing = [] { std::filesystem::remove(kFile); };
+  const auto toLink = [] { SwapInLink("rootonly/secret", kFile, geteuid()); };
   const struct {
     const char* what;
     bool named;
     const char* call;  // the swap comes just before this call ...
     int step;          // ... the step-th time it is made
+    std::function<void()> swap;
   } cases[] = {
-      {"writing an unnamed file", false, "write", 1},
-      {"writing a named file", true, "write", 1},
-      {"naming the unnamed file", false, "linkat", 2},            // the first is the backup's
-      {"after the backup of a named file", true, "unlinkat", 1},  // its extra name goes
+      {"writing an unnamed file", false, "write", 1, toFile},
+      {"writing a named file", true, "write", 1, toFile},
+      {"naming the unnamed file", false, "linkat", 2, toFile},  // the first is the backup's
+      {"after the backup of a named file", true, "unlinkat", 1, toFile},  // its extra name goes
+      // The first openat lists the folder for leftovers; the second opens the name.
+      {"a link as the name is opened", false, "openat", 2, toLink},
+      {"the file gone as the name is opened", false, "openat", 2, toNothing},
+      {"a link as the backup is made", false, "linkat", 1, toLink},
+      {"the file gone as the backup is made", false, "linkat", 1, toNothing},
+      {"the file gone as the backup is copied", false, "openat", 4, toNothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("vaskfile-1.dat");
     std::filesystem::remove(kBackup);
+    std::filesystem::remove(kFile);
     WriteFile(kFile, GoldenBytes());
     ASSERT_FALSE(Load().Stopped);
     Ending ending;
+    Bytes swapped;
     {
       std::optional<NoUnnamedFiles> noUnnamed;
       if (c.named) noUnnamed.emplace();
-      StepFault swap(
-          c.step, StepAction::Run, 0, [] { SwapInFile(Chars("the attacker's"), kFile); }, c.call);
+      // Without hard links the backup is a copy, which opens the name once more.
+      std::optional<InjectedLinkFailure> noLinks;
+      if (std::string_view(c.what).ends_with("copied")) noLinks.emplace(EPERM);
+      StepFault swap(c.step, StepAction::Run, 0, c.swap, c.call);
       console.terminal.Type({Key::Char('k')});
       ending = Save(TableWithSlots({3}));
+      swapped = ReadFile(kFile);
     }
     EXPECT_EQ(ending.ExitCode, kKeptChangedFileExitCode) << ending.Message;
-    EXPECT_EQ(ReadFile(kFile), Chars("the attacker's"));
+    EXPECT_NE(swapped, EncodeStructure(TableWithSlots({3})));
     EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(TableWithSlots({3})));
+    EXPECT_EQ(ReadFile("rootonly/secret"), Chars("root's own secret"));
     if (Exists(kBackup)) {
       EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
     }
