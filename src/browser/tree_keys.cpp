@@ -95,8 +95,8 @@ void ExplainMoveRefusal(MoveCheck check) {
           {"An entry cannot be put", "into itself.  Go to the", "directory it should go to."});
       break;
     case MoveCheck::IntoOwnBranch:
-      ExplainAndWait({"This directory lies inside", "the entry being moved, which",
-                      "cannot go into its own", "branch."});
+      ExplainAndWait({"This directory lies inside", "the entry being moved; an",
+                      "entry cannot go into its", "own branch."});
       break;
     case MoveCheck::AlreadyThere:
       ExplainAndWait({"The entry is in this", "directory already."});

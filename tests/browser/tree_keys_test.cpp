@@ -42,6 +42,21 @@ struct Board : EditorSession {
   return ::testing::AssertionSuccess();
 }
 
+// The frame right of the menu panel's text, x 77 to 79 of the rows a message may use: a
+// message line longer than the panel's 27 text cells would overwrite it, and no later
+// drawing of the menu puts the frame back.
+::testing::AssertionResult FrameRightOfThePanelIsThePicture() {
+  for (int y = kMenuY; y <= 15; ++y) {
+    for (int x = kMenuX + kMenuWidth; x < 80; ++x) {
+      if (!(CellAt(x, y) == BackgroundCell(x, y))) {
+        return ::testing::AssertionFailure()
+               << "x " << x << " of row " << y << " is not the picture's";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Find, PromptLooksLikeMakesDescriptionPrompt) {
   Board board;
   RunUntilWaiting(board, Keys({"/"}));
@@ -74,7 +89,9 @@ TEST(Find, NothingFoundSaysSoBeepsAndStaysPut) {
   const struct {
     const char* typed;
     const char* shown;
-  } cases[] = {{"zzz", "'zzz'"}, {"#99", "'#99'"}};
+  } cases[] = {{"zzz", "'zzz'"},
+               {"#99", "'#99'"},
+               {"zzzzzzzzzzzzzzzzzzzzzzzzz", "'zzzzzzzzzzzzzzzzzzzzzzzzz'"}};  // the longest
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     {
@@ -84,6 +101,7 @@ TEST(Find, NothingFoundSaysSoBeepsAndStaysPut) {
       EXPECT_TRUE(HasText(50, 6, "Nothing found for", 0x0E));
       EXPECT_TRUE(HasText(50, 7, c.shown, 0x0E));
       EXPECT_TRUE(HasText(50, 14, "Press any key to go on.", 0x0F));
+      EXPECT_TRUE(FrameRightOfThePanelIsThePicture());
     }
     Board board;
     board.Run({kDown, kRight});  // into 'Old games'
@@ -188,6 +206,7 @@ TEST(Move, PutRefusesWhereTheTreeWouldBreakOrTheDirectoryIsFull) {
     RunUntilWaiting(board, Keys({"P"}));
     EXPECT_TRUE(HasText(50, 6, c.firstLine, 0x0E));
     EXPECT_TRUE(HasText(50, 14, "Press any key to go on.", 0x0F));
+    EXPECT_TRUE(FrameRightOfThePanelIsThePicture());
     EXPECT_TRUE(SameTable(before, board.table));
   }
   for (const auto& c : cases) {
@@ -263,6 +282,7 @@ TEST(Help, ListsEveryKeyUntilAKeyIsPressed) {
     EXPECT_NE(panel.find(key), std::string::npos) << key << " in\n" << panel;
   }
   EXPECT_TRUE(HasText(50, 14, "Press any key to go on.", 0x0F));
+  EXPECT_TRUE(FrameRightOfThePanelIsThePicture());
 }
 
 TEST(Help, TheKeyThatEndsItIsUsedUpAndTheMenuComesBack) {
