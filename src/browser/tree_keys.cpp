@@ -148,10 +148,13 @@ AfterKey Put(EditorState& state) {
   return Highlight(moved);
 }
 
-AfterKey ShowHelp(EditorState&) {
+// Read-only, X and Esc write nothing, so the last line does not say they save.
+AfterKey ShowHelp(EditorState& state) {
+  const std::string_view leave =
+      state.Options.ReadOnly ? "F1 help   X Esc leave" : "F1 help   X Esc save, leave";
   ExplainAndWait({"Up Down PgUp PgDn: move", "Enter/Right open, Left back", "M make    D delete",
                   "E name    C list number", "U undo    R redo", "/ find    N find next",
-                  "T take    P put (move)", "F1 help   X Esc save, leave"});
+                  "T take    P put (move)", leave});
   return {};
 }
 

@@ -285,6 +285,17 @@ TEST(Help, ListsEveryKeyUntilAKeyIsPressed) {
   EXPECT_TRUE(FrameRightOfThePanelIsThePicture());
 }
 
+// Read-only, X and Esc leave without writing: the help must not say they save.
+TEST(Help, ReadOnlySaysXAndEscLeaveWithoutSaving) {
+  Board board;
+  board.state.Options.ReadOnly = true;
+  RunUntilWaiting(board, {Key::Extended(scan::F1)});
+  const std::string panel = DumpText(ScreenCells, {50, 6, 27, 9});
+  EXPECT_EQ(panel.find("save,"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("X Esc leave"), std::string::npos) << panel;
+  EXPECT_TRUE(FrameRightOfThePanelIsThePicture());
+}
+
 TEST(Help, TheKeyThatEndsItIsUsedUpAndTheMenuComesBack) {
   Board board;
   board.Run({Key::Extended(scan::F1), "d"});
