@@ -53,7 +53,8 @@ X first keeps this run's tree beside it (vaskfile-1.dat), then asks whether to r
 the file (the other version becomes the backup) or keep it.
 
 Exit codes: 0 left with X or Esc; 1 the file was refused (more than 1000 records, a
-link of another user); 2 to 203 the run-time error's number; 10 the other program's
+link of another user), standard input or output is no terminal, or --directory names
+no entry; 2 to 203 the run-time error's number; 10 the other program's
 version was replaced; 11 it was kept; 64 a wrong command line; 75 another program
 holds the file for writing; 255 Ctrl-C.)";
 
