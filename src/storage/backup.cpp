@@ -106,13 +106,27 @@ int CopyBackup(const StructureFolder& folder, const std::string& backup, mode_t 
   return failure;
 }
 
+// Whether the backup's name holds what no rename by this user replaces: a folder, or
+// in a sticky folder a file of someone else's (which anyone who may write the folder
+// can put there).
+bool NameTaken(const StructureFolder& folder, const std::string& backup) {
+  struct stat status {};
+  if (fstatat(folder.Fd(), backup.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(status.st_mode)) return true;
+  struct stat self {};
+  if (fstat(folder.Fd(), &self) != 0 || (self.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = geteuid();
+  return user != 0 && status.st_uid != user && self.st_uid != user;
+}
+
 }  // namespace
 
 int KeepBackup(const StructureFolder& folder, mode_t mode) {
   const std::string backup = BackupNameFor(folder.Name());
-  const int failure = LinkBackup(folder, backup);
-  if (failure != kNoHardLinks) return failure;
-  return CopyBackup(folder, backup, mode);
+  int failure = LinkBackup(folder, backup);
+  if (failure == kNoHardLinks) failure = CopyBackup(folder, backup, mode);
+  if (failure > 0 && NameTaken(folder, backup)) return kBackupNameTaken;
+  return failure;
 }
 
 }  // namespace areaedit

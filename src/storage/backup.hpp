@@ -11,7 +11,10 @@ namespace areaedit {
 // same folder: a hard link to the old file where the file system has them, which
 // needs no room on the disk; a flushed copy of mode mode elsewhere. Only the file that
 // the folder remembers is kept: if the name now refers to another, outcome::NameChanged
-// and no backup is touched.
+// and no backup is touched. Where the backup's name holds what a rename may not replace
+// (a folder, or in a sticky folder another user's file), kBackupNameTaken: nothing is
+// kept, and the save may go on without a backup.
+inline constexpr int kBackupNameTaken = -100;
 [[nodiscard]] int KeepBackup(const StructureFolder& folder, mode_t mode);
 
 }  // namespace areaedit

@@ -171,6 +171,9 @@ int SafeSave::KeepBackup() {
   const int failure = areaedit::KeepBackup(folder_, mode_);
   // Only one file can be pending: the backup's new name had the place meanwhile.
   if (!temporary_.Name.empty()) SetPendingFile(folder_.Fd(), temporary_.Name.c_str());
+  // A backup's name that someone else holds must not stop the save: the new contents
+  // matter more than a copy of the old, and BackupMade tells that there is none.
+  if (failure == kBackupNameTaken) return 0;
   if (failure != 0) return Fail(failure);
   backupMade_ = true;
   return 0;
@@ -246,7 +249,8 @@ SaveResult SaveInFolder(StructureFolder& folder, std::span<const uint8_t> bytes,
       failed(save.Replace(), SaveStep::Replace)) {
     return result;
   }
-  result.NoBackup = save.InPlace();
+  result.NoBackup = save.InPlace() || (folder.Remembered().Exists && !save.BackupMade());
+  result.InPlace = save.InPlace();
   if (!failed(save.FlushFolder(), SaveStep::FlushFolder)) result.Step = SaveStep::None;
   return result;
 }

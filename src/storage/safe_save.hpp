@@ -61,8 +61,10 @@ class SafeSave {
   [[nodiscard]] int Replace();
   [[nodiscard]] int FlushFolder();
 
-  // True once the old contents were kept as the backup; false for a new file and for
-  // a save in place.
+  // True once the old contents were kept as the backup; false for a new file, for a
+  // save in place, and where the backup's name holds what may not be replaced (a
+  // folder, another user's file in a sticky folder), which leaves the save to go on
+  // without one.
   bool BackupMade() const { return backupMade_; }
   bool InPlace() const { return inPlace_; }
   // After outcome::LockHeld: the process that holds the lock, where the system tells
@@ -99,9 +101,10 @@ enum class SaveStep { None, Open, Begin, Write, Flush, Close, KeepBackup, Replac
 struct SaveResult {
   int Error = 0;
   SaveStep Step = SaveStep::None;
-  bool NoBackup = false;         // the file existed but was written in place: no backup was made
+  bool NoBackup = false;         // the file existed, but no backup was made
   std::string RefusedLink = {};  // for outcome::UntrustedLink: the link not followed
   pid_t LockHolder = 0;          // for outcome::LockHeld: the holder, where the system tells
+  bool InPlace = false;          // the file was written in place (so NoBackup too)
 };
 
 // Opens path's folder and runs all steps of SafeSave for bytes.

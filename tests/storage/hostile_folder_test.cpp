@@ -209,6 +209,60 @@ TEST_F(HostileFolder, ASwapDuringTheSaveIsCaughtBeforeTheRename) {
   }
 }
 
+// Anyone who may write the folder can hold the backup's name with a folder, or in a
+// sticky folder with a file of their own, which no rename of the saver's replaces. The
+// save still puts the run's tree in place, leaves what holds the name alone, and says
+// that no backup was made; it does not stop and lose the run.
+TEST_F(HostileFolder, ABackupNameHeldBySomeoneElseLeavesTheSaveWithoutABackup) {
+  constexpr int kNoBackupReported = 0;
+  constexpr int kBackupReported = 91;
+  constexpr int kCannotDropPrivileges = 90;
+  const struct {
+    const char* what;
+    std::function<void()> hold;
+    bool asOrdinaryUser;
+  } cases[] = {
+      {"an empty folder", [] { std::filesystem::create_directory(kBackup); }, false},
+      {"a folder holding a file",
+       [] {
+         std::filesystem::create_directory(kBackup);
+         WriteFile(std::string(kBackup) + "/kept", Chars("theirs"));
+       },
+       false},
+      {"another user's file in the sticky folder", [] { WriteFile(kBackup, Chars("root's")); },
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.asOrdinaryUser && geteuid() != 0) continue;  // needs a second user to hold it
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(kFile);
+    std::filesystem::remove_all(kBackup);
+    WriteFile(kFile, GoldenBytes());
+    if (c.asOrdinaryUser) {
+      ASSERT_EQ(chown(kFile, kNobody, kNobody), 0);
+    }
+    c.hold();
+    const EntryTable next = TableWithSlots({5});
+    const int code = ExitCodeOfChild([&] {
+      if (c.asOrdinaryUser && !ActAsOrdinaryUser()) _exit(kCannotDropPrivileges);
+      EntryTable loaded{};
+      StructureFolder kept;
+      LoadStructure(loaded, kept);
+      const SaveReport report = SaveStructure(next, kept);
+      _exit(report.Backup.empty() ? kNoBackupReported : kBackupReported);
+    });
+    EXPECT_EQ(code, kNoBackupReported);
+    EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+    if (std::filesystem::is_directory(kBackup)) {
+      EXPECT_EQ(ReadFile(std::string(kBackup) + "/kept"),
+                std::string_view(c.what).ends_with("file") ? Chars("theirs") : Bytes{});
+    } else {
+      EXPECT_EQ(ReadFile(kBackup), Chars("root's"));
+    }
+    EXPECT_EQ(OtherNames({kFile, kBackup, "rootonly"}), std::vector<std::string>{});
+  }
+}
+
 // Started on a link that root made, to a file only root may read, which is swapped for
 // the attacker's own file after the load: the save goes to the file that was loaded,
 // and the attacker's file learns nothing.

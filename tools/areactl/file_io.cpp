@@ -136,7 +136,8 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
   }
   if (result.Step == SaveStep::FlushFolder) {
     std::string text = file + ": the new contents are in place";
-    if (replacing) text += " (the old ones are kept in " + BackupPathFor(file) + ")";
+    if (replacing && !result.NoBackup)
+      text += " (the old ones are kept in " + BackupPathFor(file) + ")";
     return text + ", but they may not have reached the disk: " + Explain(result.Error) +
            "; check the file";
   }
@@ -145,13 +146,18 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
 }
 
 int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const uint8_t> bytes,
-             Overwrite overwrite, std::ostream& err) {
+             Overwrite overwrite, std::ostream& err, bool* backupKept) {
   // Known before the save: afterwards the file exists either way.
   const bool replacing = Exists(file);
   const SaveResult result = SaveInFolder(folder, bytes, overwrite);
-  if (result.NoBackup) {
+  if (backupKept != nullptr) *backupKept = replacing && !result.NoBackup;
+  if (result.InPlace) {
     err << "areactl: " << file << ": written in place, as its folder may not be written: no "
         << "backup was made\n";
+  } else if (result.NoBackup) {
+    err << "areactl: " << file << ": written, but no backup was made: " << BackupPathFor(file)
+        << " is a folder or another user's file, which may not be "
+        << "replaced\n";
   }
   if (result.Error == 0) return kExitOk;
   err << "areactl: " << SaveFailureText(file, result, replacing) << "\n";

@@ -33,9 +33,10 @@ int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8
 // refused too (kExitUnreadable).
 int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table, int& count,
              std::ostream& err);
-// Writes bytes over the held file through the safe save.
+// Writes bytes over the held file through the safe save. backupKept, where given, tells
+// whether the old contents are now the backup.
 int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const uint8_t> bytes,
-             Overwrite overwrite, std::ostream& err);
+             Overwrite overwrite, std::ostream& err, bool* backupKept = nullptr);
 
 // The records that bytes (of a file length bytes long) hold whole, at most 1000, into
 // table, every other slot free; returns how many. warning says how that differs from

@@ -133,10 +133,14 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
         << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
         << "; nothing written (--dry-run)\n";
   } else {
-    if (int code = SaveHeld(file, folder, result.bytes, Overwrite::Allowed, err)) return code;
+    bool backupKept = false;
+    if (int code = SaveHeld(file, folder, result.bytes, Overwrite::Allowed, err, &backupKept)) {
+      return code;
+    }
     out << file << ": "
-        << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
-        << " written; the old file is kept as " << BackupPathFor(file) << "\n";
+        << Plural(static_cast<long long>(result.changes.size()), "change", "changes") << " written";
+    if (backupKept) out << "; the old file is kept as " << BackupPathFor(file);
+    out << "\n";
   }
   return result.unrepaired.empty() ? kExitOk : kExitRefused;
 }
