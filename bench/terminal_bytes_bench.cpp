@@ -1,9 +1,9 @@
 // What the editor costs on the wire: the bytes the terminal frame encoder writes for each
-// kind of key, in 24-bit and in 256 colours, on a terminal that erases in its background
-// colour (xterm's description), and beside each the least bytes for the same change
-// computed from the two frames: the changed cells' glyphs, the colour changes between
-// them and the cursor moves, with no erase sequences. Over a slow link these bytes are
-// the user's wait.
+// kind of key, in 24-bit and in 256 colours (the inline editors in 16 and 8 too), on a terminal
+// that erases in its background colour and inserts and deletes characters (xterm's description),
+// and beside each the least bytes for the same change computed from the two frames: the changed
+// cells' glyphs, the colour changes between them and the cursor moves, with no erase sequences.
+// Over a slow link these bytes are the user's wait.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -41,13 +41,36 @@ void FillTwoFullDirectories(EntryTable& table) {
 }
 
 ColourMode ModeOf(const benchmark::State& bench) {
-  return bench.range(0) == 24 ? ColourMode::Direct : ColourMode::Indexed256;
+  switch (bench.range(0)) {
+    case 24:
+      return ColourMode::Direct;
+    case 256:
+      return ColourMode::Indexed256;
+    case 16:
+      return ColourMode::Ansi16;
+    default:
+      return ColourMode::Ansi8;
+  }
+}
+
+const char* ModeLabel(const benchmark::State& bench) {
+  switch (bench.range(0)) {
+    case 24:
+      return "24-bit colour";
+    case 256:
+      return "256 colours";
+    case 16:
+      return "16 colours";
+    default:
+      return "8 colours";
+  }
 }
 
 OutputStyle XtermStyle(ColourMode mode) {
   OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
   style.EraseCharacters = true;
   style.EraseLineEnd = true;
+  style.InsertDeleteCharacters = true;
   return style;
 }
 
@@ -153,7 +176,7 @@ struct Wire {
 void Report(benchmark::State& bench, size_t bytes, size_t least, size_t keys) {
   bench.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(keys);
   bench.counters["least_per_key"] = static_cast<double>(least) / static_cast<double>(keys);
-  bench.SetLabel(bench.range(0) == 24 ? "24-bit colour" : "256 colours");
+  bench.SetLabel(ModeLabel(bench));
 }
 
 constexpr Key kDown = Key::Extended(scan::Down);
@@ -199,6 +222,19 @@ void BM_EchoedCharacterBytes(benchmark::State& bench) {
              Key::Char('b'));
 }
 BENCHMARK(BM_EchoedCharacterBytes)->Arg(24)->Arg(256);
+
+// A character typed into the name editor (E) on a list of the small directory: the
+// right marker and the size text after the name move one cell on.
+void BM_InlineNameEchoBytes(benchmark::State& bench) {
+  MeasureKey(bench, {kDown, kEnter, Key::Char('e'), Key::Char('a')}, Key::Char('b'));
+}
+BENCHMARK(BM_InlineNameEchoBytes)->Arg(24)->Arg(256)->Arg(16)->Arg(8);
+
+// A digit typed into the list number editor (C): ") " after the number moves on.
+void BM_InlineNumberEchoBytes(benchmark::State& bench) {
+  MeasureKey(bench, {kDown, kEnter, Key::Char('c'), Key::Char('1')}, Key::Char('2'));
+}
+BENCHMARK(BM_InlineNumberEchoBytes)->Arg(24)->Arg(256)->Arg(16)->Arg(8);
 
 // D clears the menu box for its question.
 void BM_DeleteQuestionBytes(benchmark::State& bench) {
@@ -246,7 +282,7 @@ void BM_KeySessionBytes(benchmark::State& bench) {
   bench.counters["bytes"] = static_cast<double>(bytes);
   bench.counters["least"] = static_cast<double>(least);
   bench.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(least);
-  bench.SetLabel(bench.range(0) == 24 ? "24-bit colour" : "256 colours");
+  bench.SetLabel(ModeLabel(bench));
 }
 BENCHMARK(BM_KeySessionBytes)->Arg(24)->Arg(256);
 

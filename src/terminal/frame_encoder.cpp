@@ -1,5 +1,6 @@
 #include "terminal/frame_encoder.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -218,31 +219,133 @@ Pen PenFor(int x, const ShownCell* wanted, const bool* changed, const TerminalSh
   return next.Background == own.Background ? next : own;
 }
 
-void EncodeRow(const Frame& frame, int y, bool repaint, FrameWriter& writer) {
+// One row of the frame against what the terminal shows there.
+struct RowChange {
   ShownCell wanted[kScreenWidth];
   bool changed[kScreenWidth];
+  int firstChanged = -1;
   int lastChanged = -1;
+};
+
+void CompareRow(const Frame& frame, int y, bool repaint, const FrameWriter& writer,
+                RowChange& row) {
   const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+  row.firstChanged = row.lastChanged = -1;
   for (int x = 0; x < kScreenWidth; ++x) {
-    wanted[x] = WantedCell(frame.cells[y * kScreenWidth + x], writer.style, writer.shadow.Colours);
-    changed[x] = repaint || !(shown[x] == wanted[x]);
-    if (changed[x]) lastChanged = x;
+    row.wanted[x] =
+        WantedCell(frame.cells[y * kScreenWidth + x], writer.style, writer.shadow.Colours);
+    row.changed[x] = repaint || !(shown[x] == row.wanted[x]);
+    if (!row.changed[x]) continue;
+    if (row.firstChanged < 0) row.firstChanged = x;
+    row.lastChanged = x;
   }
-  for (int x = 0; x <= lastChanged;) {
-    if (!changed[x]) {
+}
+
+void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
+  const ShownCell* wanted = row.wanted;
+  for (int x = 0; x <= row.lastChanged;) {
+    if (!row.changed[x]) {
       ++x;
       continue;
     }
     const int run = wanted[x].Character == 0x20
-                        ? ErasableRun(x, wanted, changed, lastChanged, writer.style)
+                        ? ErasableRun(x, wanted, row.changed, row.lastChanged, writer.style)
                         : 0;
     if (run > 0) {
       EraseCells(x, x + run, y, wanted, writer);
       x += run;
     } else {
-      WriteCell(x, y, wanted[x], PenFor(x, wanted, changed, writer.shadow), writer);
+      WriteCell(x, y, wanted[x], PenFor(x, wanted, row.changed, writer.shadow), writer);
       ++x;
     }
+  }
+}
+
+// A row is tried moved only where at least this many of its changed cells would come
+// right: a try costs a copy of the shadow, and one cell seldom pays for two sequences.
+constexpr int kFewestMovedCells = 2;
+
+// Whether the changed part of the row, from its first to its last changed cell, looks
+// moved one cell along: +1 right (a character typed into the middle of a line), -1 left
+// (one deleted), 0 neither.
+int MovedStep(const RowChange& row, const ShownCell* shown) {
+  int right = 0;
+  int left = 0;
+  for (int x = row.firstChanged; x <= row.lastChanged; ++x) {
+    if (!row.changed[x]) continue;
+    if (x > row.firstChanged && row.wanted[x] == shown[x - 1]) ++right;
+    if (x < row.lastChanged && row.wanted[x] == shown[x + 1]) ++left;
+  }
+  if (std::max(right, left) < kFewestMovedCells) return 0;
+  return right >= left ? 1 : -1;
+}
+
+// What an inserted blank or the cell a deletion pulls in shows depends on the terminal
+// (its own background or the current one): recorded as a cell no frame has, so that it
+// is always drawn again and never written through.
+constexpr ShownCell kUnknownCell{0, {kAnyColour, kAnyColour, kAnyFlags}};
+
+// The character at x deleted: the rest of row y moves one cell left. Recorded at once,
+// since the moves that follow may write cells again as the shadow has them.
+void DeleteCharacter(int x, int y, FrameWriter& writer) {
+  MoveTo(x, y, writer);
+  writer.out += "\x1b[P";
+  ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+  std::copy(shown + x + 1, shown + kScreenWidth, shown + x);
+  shown[kScreenWidth - 1] = kUnknownCell;
+}
+
+// A blank inserted at x: the rest of row y moves one cell right, its last cell lost.
+void InsertCharacter(int x, int y, FrameWriter& writer) {
+  MoveTo(x, y, writer);
+  writer.out += "\x1b[@";
+  ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+  std::copy_backward(shown + x, shown + kScreenWidth - 1, shown + kScreenWidth);
+  shown[x] = kUnknownCell;
+}
+
+// The cells from first to last of row y moved one cell by step on the terminal: a
+// deletion at the far end of the run and an insertion at the near end, in the order
+// that keeps every cell outside the run where it is. At the row's end the insertion
+// pushes off the last cell and the deletion fills it, so one sequence does.
+void MoveCells(int first, int last, int step, int y, FrameWriter& writer) {
+  const bool toRowEnd = last == kScreenWidth - 1;
+  if (step > 0) {
+    if (!toRowEnd) DeleteCharacter(last, y, writer);
+    InsertCharacter(first, y, writer);
+  } else {
+    DeleteCharacter(first, y, writer);
+    if (!toRowEnd) InsertCharacter(last, y, writer);
+  }
+}
+
+void EncodeRow(const Frame& frame, int y, bool repaint, FrameWriter& writer) {
+  RowChange row;
+  CompareRow(frame, y, repaint, writer, row);
+  const int step = repaint || !writer.style.InsertDeleteCharacters || row.firstChanged < 0
+                       ? 0
+                       : MovedStep(row, &writer.shadow.Cells[y * kScreenWidth]);
+  if (step == 0) {
+    WriteRow(row, y, writer);
+    return;
+  }
+  // Both ways, and the shorter kept; where they are as long, the moved way, which
+  // writes fewer cells and so, when typing, leaves the pen in the typed text's colours
+  // for the next character.
+  TerminalShadow moved = writer.shadow;
+  std::string movedOut;
+  FrameWriter movedWriter{writer.style, moved, movedOut, writer.lineDrawing};
+  MoveCells(row.firstChanged, row.lastChanged, step, y, movedWriter);
+  RowChange rest;
+  CompareRow(frame, y, false, movedWriter, rest);
+  WriteRow(rest, y, movedWriter);
+  const size_t start = writer.out.size();
+  WriteRow(row, y, writer);
+  if (movedOut.size() <= writer.out.size() - start) {
+    writer.out.resize(start);
+    writer.out += movedOut;
+    writer.shadow = moved;
+    writer.lineDrawing = movedWriter.lineDrawing;
   }
 }
 

@@ -6,7 +6,8 @@
 // stands, so that it sends only changed cells and takes the shortest way to each: a
 // relative move, a carriage return, backspaces, or writing an unchanged cell again
 // where that is shorter. Runs of blanks are erased where the terminal erases in the
-// current background colour. Colours come from the frame's colour registers through
+// current background colour, and cells that moved one cell along a row are moved by
+// the terminal where it can. Colours come from the frame's colour registers through
 // the text-colour mapping, so retinted registers show, and a change of a register
 // repaints the cells that use it.
 //
@@ -34,6 +35,11 @@ struct OutputStyle {
   // the current background colour.
   bool EraseCharacters = false;
   bool EraseLineEnd = false;
+  // Whether the terminal inserts a blank at the cursor (ICH) and deletes the character
+  // there (DCH), moving the rest of the row: a run of cells that moved one cell along a
+  // row, as typing into the middle of a line moves them, is then moved by the terminal
+  // instead of drawn again, where that is shorter.
+  bool InsertDeleteCharacters = false;
 };
 
 OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,

@@ -85,15 +85,20 @@ OutputStyle ChooseGlyphsAndColours(const TerminalEnvironment& environment, bool 
   return MakeOutputStyle(mode, GlyphSet::LineDrawing, lineDrawing);
 }
 
-// The encoder erases in the standard sequences, so a terminal's erase counts only
-// where its description gives exactly those, and only where what it erases takes the
-// current background colour (bce); elsewhere an erased cell would show the terminal's
-// own background instead of the picture's.
+// The encoder erases, inserts and deletes in the standard sequences, so a terminal's
+// abilities count only where its description gives exactly those. Erasing counts only
+// where what is erased takes the current background colour (bce); elsewhere an erased
+// cell would show the terminal's own background instead of the picture's. An inserted
+// blank is always drawn over, so insertion needs no bce.
 OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described, bool utf8) {
   OutputStyle style = ChooseGlyphsAndColours(environment, described, utf8);
   const bool backgroundErase = TerminfoFlag("bce");
   style.EraseCharacters = backgroundErase && TerminfoString("ech") == "\x1b[%p1%dX";
   style.EraseLineEnd = backgroundErase && TerminfoString("el") == "\x1b[K";
+  // The encoder sends both with the count left out, which means one.
+  style.InsertDeleteCharacters =
+      (TerminfoString("ich1") == "\x1b[@" || TerminfoString("ich") == "\x1b[%p1%d@") &&
+      (TerminfoString("dch1") == "\x1b[P" || TerminfoString("dch") == "\x1b[%p1%dP");
   return style;
 }
 

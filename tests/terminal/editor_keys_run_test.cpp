@@ -81,5 +81,45 @@ TEST_F(EditorKeysRun, RefusalsBeepAndLeaveTheFileAsItWas) {
   EXPECT_EQ(FileBytes(folder_ / "vaskfile.dat"), loaded);
 }
 
+// Typing into and deleting from the name editor and the list number editor, where the
+// terminal moves the rest of the editing line: after every key the screen is the
+// console's, cell for cell.
+TEST_F(EditorKeysRun, InlineEditorsShowTheConsolesScreenAfterEveryKey) {
+  EditorInPty editor(folder_, {});
+  const struct {
+    const char* bytes;
+    Key key;
+  } steps[] = {
+      {"e", Key::Char('e')},  {"a", Key::Char('a')},  {"b", Key::Char('b')}, {"b", Key::Char('b')},
+      {"\x7f", Key::Char(8)}, {"\x7f", Key::Char(8)}, {" ", Key::Char(' ')}, {"\r", kEnter},
+      {"c", Key::Char('c')},  {"4", Key::Char('4')},  {"2", Key::Char('2')}, {"\x7f", Key::Char(8)},
+      {"7", Key::Char('7')},  {"\r", kEnter},
+  };
+  // A command reads its keys within one turn of the console's: each step runs a fresh
+  // console through the keys so far, up to where it asks for the next one.
+  std::vector<Key> keys;
+  for (const auto& step : steps) {
+    keys.push_back(step.key);
+    ConsoleEditor console(folder_);
+    console.terminal.Type(keys);
+    try {
+      while (console.terminal.KeysLeft() > 0) RunTurn(console.state);
+      DrawTurn(console.state);
+    } catch (const KeyScriptExhausted&) {
+      // inside a command, at its next key
+    }
+    editor.Send(step.bytes);
+    ExpectSameScreen(editor, console, "after " + std::to_string(keys.size()) + " keys");
+  }
+  EXPECT_NE(editor.Written().find("\x1b[@"), std::string::npos);
+  ConsoleEditor console(folder_);  // from the file as it is before the editor saves
+  console.terminal.Type(keys);
+  while (console.terminal.KeysLeft() > 0) RunTurn(console.state);
+  editor.Send("x");
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(FileBytes(folder_ / "vaskfile.dat"), EncodeStructure(*console.state.table));
+}
+
 }  // namespace
 }  // namespace areaedit

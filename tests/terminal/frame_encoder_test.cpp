@@ -491,5 +491,75 @@ TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
   EXPECT_LT(erasingBytes, plainBytes);
 }
 
+// Random frames in which runs of a row move one cell, right (a character typed into the
+// middle of a line) or left (one deleted), among plain changes, up to the row's last
+// cell, each fed into libvterm: with the terminal moving the cells and without, the
+// screen is the console's, cell for cell, after every frame, and moving costs less.
+TEST(FrameEncoder, CellsMovedByTheTerminalShowTheSameScreen) {
+  ConsoleSession session;
+  LoadPalette();
+  DrawBackground();
+  OutputStyle plain = MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode);
+  plain.EraseCharacters = true;
+  plain.EraseLineEnd = true;
+  OutputStyle moving = plain;
+  moving.InsertDeleteCharacters = true;
+  VirtualTerminal plainScreen(80, 25), movingScreen(80, 25);
+  TerminalShadow plainShadow, movingShadow;
+  uint32_t seed = 4711;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  // Mostly from a few cells, so that neighbours are often alike, as in text and blanks.
+  auto randomCell = [&] {
+    if (next(4))
+      return Cell{static_cast<uint8_t>("ab \xB0"[next(4)]),
+                  next(2) ? uint8_t{0x1E} : uint8_t{0x07}};
+    return Cell{static_cast<uint8_t>('a' + next(26)), static_cast<uint8_t>(next(256))};
+  };
+  size_t plainBytes = 0, movingBytes = 0;
+  bool inserted = false, deleted = false;
+  for (int frame = 0; frame < 300; ++frame) {
+    const int y = static_cast<int>(next(25));
+    const int first = static_cast<int>(next(70));
+    const int last =
+        next(3) == 0 ? kScreenWidth - 1 : first + 2 + static_cast<int>(next(78 - first));
+    Cell* row = &ScreenCells[y * kScreenWidth];
+    if (next(2)) {
+      // Now and then the cell at the near end stays as it was, as when the character
+      // typed is the one that was there.
+      for (int x = last; x > first; --x) row[x] = row[x - 1];
+      if (next(4)) row[first] = randomCell();
+    } else {
+      for (int x = first; x < last; ++x) row[x] = row[x + 1];
+      if (next(4)) row[last] = randomCell();
+    }
+    if (next(3) == 0) ScreenCells[next(kCellCount)] = randomCell();
+    MoveCursor(first + 2, y + 1);
+    std::string plainOut, movingOut;
+    const Frame current{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()};
+    EncodeFrame(current, plain, plainShadow, plainOut);
+    EncodeFrame(current, moving, movingShadow, movingOut);
+    plainScreen.Feed(plainOut);
+    movingScreen.Feed(movingOut);
+    if (frame == 0) continue;  // the first frame paints everything either way
+    plainBytes += plainOut.size();
+    movingBytes += movingOut.size();
+    ASSERT_EQ(DifferenceFromConsole(plainScreen, ScreenCells, ColourRegisterValues(),
+                                    CursorColumn(), CursorRow()),
+              "")
+        << "plain, frame " << frame;
+    ASSERT_EQ(DifferenceFromConsole(movingScreen, ScreenCells, ColourRegisterValues(),
+                                    CursorColumn(), CursorRow()),
+              "")
+        << "moving, frame " << frame;
+    inserted = inserted || movingOut.find("\x1b[@") != std::string::npos;
+    deleted = deleted || movingOut.find("\x1b[P") != std::string::npos;
+  }
+  EXPECT_TRUE(inserted && deleted);
+  EXPECT_LT(movingBytes * 2, plainBytes);
+}
+
 }  // namespace
 }  // namespace areaedit

@@ -52,16 +52,20 @@ TEST(TerminalProfile, ComesFromTheDescriptionOrSensibleDefaults) {
 
 // Erasing is used only where the terminal fills erased cells with the current background
 // (screen and vt100 have erase to line end but not that) and gives the standard sequences;
-// only an alternate screen hides what is drawn last.
+// inserting and deleting characters wherever the description has them (xterm gives only
+// the counted insertion); only an alternate screen hides what is drawn last.
 TEST(TerminalProfile, EraseOnlyInTheBackgroundColourAndTheAlternateScreen) {
   const struct {
     const char* term;
     bool erase;
     bool alternate;
+    bool insertDelete;
   } cases[] = {
-      {"xterm-256color", true, true},    {"linux", true, false},
-      {"screen", false, true},           {"vt100", false, false},
-      {"no-such-terminal", false, true},
+      {"xterm-256color", true, true, true},
+      {"linux", true, false, true},
+      {"screen", false, true, true},
+      {"vt100", false, false, false},
+      {"no-such-terminal", false, true, false},
   };
   for (const auto& test : cases) {
     TerminalEnvironment environment;
@@ -70,6 +74,7 @@ TEST(TerminalProfile, EraseOnlyInTheBackgroundColourAndTheAlternateScreen) {
     EXPECT_EQ(profile.Output.EraseCharacters, test.erase) << test.term;
     EXPECT_EQ(profile.Output.EraseLineEnd, test.erase) << test.term;
     EXPECT_EQ(profile.AlternateScreen, test.alternate) << test.term;
+    EXPECT_EQ(profile.Output.InsertDeleteCharacters, test.insertDelete) << test.term;
   }
 }
 

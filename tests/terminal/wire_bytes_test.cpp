@@ -37,11 +37,12 @@ struct WireStep {
   size_t most[4];
 };
 
-// xterm's abilities: erasing in the background colour.
+// xterm's abilities: erasing in the background colour, inserting and deleting characters.
 OutputStyle XtermStyle(ColourMode mode) {
   OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
   style.EraseCharacters = true;
   style.EraseLineEnd = true;
+  style.InsertDeleteCharacters = true;
   return style;
 }
 
@@ -66,9 +67,18 @@ std::vector<WireStep> Steps() {
       {"Enter after the number", {kEnter}, {464, 363, 297, 322}},
       {"D, which clears the menu box", {Key::Char('d')}, {132, 117, 95, 95}},
       {"N", {Key::Char('n')}, {273, 260, 243, 248}},
-      {"E", {Key::Char('e')}, {237, 186, 135, 141}},
-      {"echoed character in the inline editor", {Key::Char('z')}, {131, 88, 45, 51}},
-      {"Enter after the edit", {kEnter}, {391, 333, 275, 285}},
+      {"E", {Key::Char('e')}, {206, 169, 129, 131}},
+      // The first character moves the right marker and the size text; from the second on
+      // the pen is already in the name's colours.
+      {"echoed character in the inline editor", {Key::Char('z')}, {50, 36, 25, 27}},
+      {"second echoed character in the inline editor", {Key::Char('y')}, {17, 17, 17, 17}},
+      {"Backspace in the inline editor", {Key::Char(8)}, {31, 28, 23, 23}},
+      {"Enter after the edit", {kEnter}, {379, 321, 268, 274}},
+      {"C", {Key::Char('c')}, {186, 146, 109, 116}},
+      {"echoed digit in the list number editor", {Key::Char('4')}, {31, 24, 15, 18}},
+      {"second echoed digit in the list number editor", {Key::Char('2')}, {13, 13, 15, 13}},
+      {"Backspace in the list number editor", {Key::Char(8)}, {15, 15, 7, 15}},
+      {"Enter after the list number", {kEnter}, {361, 317, 259, 271}},
   };
 }
 
@@ -96,11 +106,14 @@ TEST(WireBytes, EveryKindOfKeyCostsAtMostWhatItDoesNow) {
       const size_t bytes = frames[stepEnds[i]].bytes.size();
       EXPECT_LE(bytes, steps[i].most[m]) << steps[i].what;
     }
-    for (const auto& frame : frames) screen.Feed(frame.bytes);
-    if (kModes[m] == ColourMode::Direct) {
-      EXPECT_EQ(DifferenceFromConsole(screen, ScreenCells, ColourRegisterValues(), CursorColumn(),
-                                      CursorRow()),
-                "");
+    // Every frame shows its cells, cell for cell (compared in the colours of 24 bits).
+    for (size_t i = 0; i < frames.size(); ++i) {
+      screen.Feed(frames[i].bytes);
+      if (kModes[m] != ColourMode::Direct) continue;
+      ASSERT_EQ(DifferenceFromConsole(screen, frames[i].cells, ColourRegisterValues(),
+                                      frames[i].column, frames[i].row),
+                "")
+          << "frame " << i;
     }
   }
 }
