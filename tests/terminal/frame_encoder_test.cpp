@@ -434,6 +434,30 @@ TEST(FrameEncoder, LineDrawingSetDrawsShadesAndBlocks) {
   EXPECT_EQ(out[lastSwitch + 2], 'B') << "the frame ends in the normal set";
 }
 
+// An encoder of one style and the libvterm screen it draws on, shown the console's
+// frame after frame.
+struct EncodedScreen {
+  explicit EncodedScreen(const OutputStyle& shownStyle) : style(shownStyle) {}
+  // The bytes that brought the screen up to the console's cells and cursor.
+  std::string Show() {
+    std::string out;
+    EncodeFrame(Frame{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()}, style,
+                shadow, out);
+    screen.Feed(out);
+    bytes += out.size();
+    return out;
+  }
+  std::string Difference() const {
+    return DifferenceFromConsole(screen, ScreenCells, ColourRegisterValues(), CursorColumn(),
+                                 CursorRow());
+  }
+
+  OutputStyle style;
+  VirtualTerminal screen{80, 25};
+  TerminalShadow shadow;
+  size_t bytes = 0;
+};
+
 // A long run of random frames (text, blank runs in several backgrounds, blocks, moves
 // of the cursor), each fed into libvterm: with erasing and without it, the screen is
 // the console's, cell for cell, after every frame, and erasing never costs more.
@@ -441,18 +465,15 @@ TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
   ConsoleSession session;
   LoadPalette();
   DrawBackground();
-  OutputStyle plain = MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode);
-  OutputStyle erasing = plain;
-  erasing.EraseCharacters = true;
-  erasing.EraseLineEnd = true;
-  VirtualTerminal plainScreen(80, 25), erasingScreen(80, 25);
-  TerminalShadow plainShadow, erasingShadow;
+  EncodedScreen plain(MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode));
+  EncodedScreen erasing(plain.style);
+  erasing.style.EraseCharacters = true;
+  erasing.style.EraseLineEnd = true;
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t below) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % below;
   };
-  size_t plainBytes = 0, erasingBytes = 0;
   bool erasedToLineEnd = false, erasedCharacters = false;
   for (int frame = 0; frame < 300; ++frame) {
     for (int change = next(4); change >= 0; --change) {
@@ -468,27 +489,15 @@ TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
       }
     }
     MoveCursor(static_cast<int>(next(80)) + 1, static_cast<int>(next(25)) + 1);
-    std::string plainOut, erasingOut;
-    const Frame current{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()};
-    EncodeFrame(current, plain, plainShadow, plainOut);
-    EncodeFrame(current, erasing, erasingShadow, erasingOut);
-    plainScreen.Feed(plainOut);
-    erasingScreen.Feed(erasingOut);
-    plainBytes += plainOut.size();
-    erasingBytes += erasingOut.size();
-    ASSERT_EQ(DifferenceFromConsole(plainScreen, ScreenCells, ColourRegisterValues(),
-                                    CursorColumn(), CursorRow()),
-              "")
-        << "plain, frame " << frame;
-    ASSERT_EQ(DifferenceFromConsole(erasingScreen, ScreenCells, ColourRegisterValues(),
-                                    CursorColumn(), CursorRow()),
-              "")
-        << "erasing, frame " << frame;
+    plain.Show();
+    const std::string erasingOut = erasing.Show();
+    ASSERT_EQ(plain.Difference(), "") << "plain, frame " << frame;
+    ASSERT_EQ(erasing.Difference(), "") << "erasing, frame " << frame;
     erasedToLineEnd = erasedToLineEnd || erasingOut.find("\x1b[K") != std::string::npos;
     erasedCharacters = erasedCharacters || erasingOut.find('X') != std::string::npos;
   }
   EXPECT_TRUE(erasedToLineEnd && erasedCharacters);
-  EXPECT_LT(erasingBytes, plainBytes);
+  EXPECT_LT(erasing.bytes, plain.bytes);
 }
 
 // Random frames in which runs of a row move one cell, right (a character typed into the
@@ -499,13 +508,11 @@ TEST(FrameEncoder, CellsMovedByTheTerminalShowTheSameScreen) {
   ConsoleSession session;
   LoadPalette();
   DrawBackground();
-  OutputStyle plain = MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode);
-  plain.EraseCharacters = true;
-  plain.EraseLineEnd = true;
-  OutputStyle moving = plain;
-  moving.InsertDeleteCharacters = true;
-  VirtualTerminal plainScreen(80, 25), movingScreen(80, 25);
-  TerminalShadow plainShadow, movingShadow;
+  EncodedScreen plain(MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode));
+  plain.style.EraseCharacters = true;
+  plain.style.EraseLineEnd = true;
+  EncodedScreen moving(plain.style);
+  moving.style.InsertDeleteCharacters = true;
   uint32_t seed = 4711;
   auto next = [&seed](uint32_t below) {
     seed = seed * 1103515245u + 12345u;
@@ -513,12 +520,12 @@ TEST(FrameEncoder, CellsMovedByTheTerminalShowTheSameScreen) {
   };
   // Mostly from a few cells, so that neighbours are often alike, as in text and blanks.
   auto randomCell = [&] {
-    if (next(4))
+    if (next(4)) {
       return Cell{static_cast<uint8_t>("ab \xB0"[next(4)]),
                   next(2) ? uint8_t{0x1E} : uint8_t{0x07}};
+    }
     return Cell{static_cast<uint8_t>('a' + next(26)), static_cast<uint8_t>(next(256))};
   };
-  size_t plainBytes = 0, movingBytes = 0;
   bool inserted = false, deleted = false;
   for (int frame = 0; frame < 300; ++frame) {
     const int y = static_cast<int>(next(25));
@@ -537,28 +544,19 @@ TEST(FrameEncoder, CellsMovedByTheTerminalShowTheSameScreen) {
     }
     if (next(3) == 0) ScreenCells[next(kCellCount)] = randomCell();
     MoveCursor(first + 2, y + 1);
-    std::string plainOut, movingOut;
-    const Frame current{ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()};
-    EncodeFrame(current, plain, plainShadow, plainOut);
-    EncodeFrame(current, moving, movingShadow, movingOut);
-    plainScreen.Feed(plainOut);
-    movingScreen.Feed(movingOut);
-    if (frame == 0) continue;  // the first frame paints everything either way
-    plainBytes += plainOut.size();
-    movingBytes += movingOut.size();
-    ASSERT_EQ(DifferenceFromConsole(plainScreen, ScreenCells, ColourRegisterValues(),
-                                    CursorColumn(), CursorRow()),
-              "")
-        << "plain, frame " << frame;
-    ASSERT_EQ(DifferenceFromConsole(movingScreen, ScreenCells, ColourRegisterValues(),
-                                    CursorColumn(), CursorRow()),
-              "")
-        << "moving, frame " << frame;
+    plain.Show();
+    const std::string movingOut = moving.Show();
+    if (frame == 0) {  // the first frame paints everything either way
+      plain.bytes = moving.bytes = 0;
+      continue;
+    }
+    ASSERT_EQ(plain.Difference(), "") << "plain, frame " << frame;
+    ASSERT_EQ(moving.Difference(), "") << "moving, frame " << frame;
     inserted = inserted || movingOut.find("\x1b[@") != std::string::npos;
     deleted = deleted || movingOut.find("\x1b[P") != std::string::npos;
   }
   EXPECT_TRUE(inserted && deleted);
-  EXPECT_LT(movingBytes * 2, plainBytes);
+  EXPECT_LT(moving.bytes * 2, plain.bytes);
 }
 
 }  // namespace
