@@ -51,22 +51,6 @@ void RuntimeErrorStop(int number, ErrorSite where, std::string_view hint) {
   EndProgram(number, message);
 }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  while (!text.empty()) {
-    char32_t u = 0;
-    const int length = DecodeUtf8(text, u);
-    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD;
-    if (control) {
-      out += '?';
-    } else {
-      out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
-  }
-  return out;
-}
-
 namespace {
 std::string breakNote(kNothingSavedNote);
 }  // namespace

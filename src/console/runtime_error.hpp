@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/cp437.hpp"  // Printable, for the messages of the program's end
 #include "model/error_numbers.hpp"
 
 namespace areaedit {
@@ -29,10 +30,5 @@ inline constexpr std::string_view kNothingSavedNote = "Nothing was saved.\n";
 // Restores the terminal, prints farewell (may be empty) and exits with exitCode.
 // Removes the pending file first.
 [[noreturn]] void EndProgram(int exitCode, std::string_view farewell);
-
-// Text for the terminal, such as a path in a message: valid UTF-8 stays, every control
-// character (C0, DEL, C1), which a hostile file name can hold to move the cursor or
-// retitle the window, and every byte of a malformed sequence becomes '?'.
-std::string Printable(std::string_view text);
 
 }  // namespace areaedit

@@ -107,4 +107,20 @@ int DecodeUtf8(std::string_view text, char32_t& u) {
   return length;
 }
 
+std::string Printable(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    char32_t u = 0;
+    const int length = DecodeUtf8(text, u);
+    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD;
+    if (control) {
+      out += '?';
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
 }  // namespace areaedit

@@ -29,4 +29,9 @@ std::string Cp437ToUtf8(std::string_view bytes, bool nulAsSymbol = false);
 // caller steps past one byte.
 int DecodeUtf8(std::string_view text, char32_t& u);
 
+// Text for the terminal, such as a path in a message: valid UTF-8 stays, every control
+// character (C0, DEL, C1), which a hostile file name can hold to move the cursor or
+// retitle the window, and every byte of a malformed sequence becomes '?'.
+std::string Printable(std::string_view text);
+
 }  // namespace areaedit

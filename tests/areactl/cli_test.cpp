@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "model/cp437.hpp"
+#include "run_support.hpp"
 #include "storage/storage_support.hpp"
 
 namespace areaedit::testing {
@@ -257,6 +259,59 @@ TEST_F(AreactlRun, TreeAndExportOfTheShippedExample) {
       Areactl(std::string("import ") + EXAMPLES_DIR + "/vaskfile.json rebuilt.dat");
   EXPECT_EQ(rebuilt.code, 0) << rebuilt.err;
   EXPECT_EQ(ReadFile("rebuilt.dat"), ReadFile("vaskfile.dat"));
+}
+
+// A folder's name is anyone's who may write the folder above it, and a script that
+// walks boards passes it on: whatever areactl says about such a path, no control byte
+// of it reaches the terminal (an escape sequence could move the cursor, rewrite what was
+// said, or retitle the window), and the rest of the path stays readable.
+TEST_F(AreactlRun, NoControlByteOfAPathReachesTheTerminal) {
+  const std::string folder = "board\x1b]0;owned\x07\x1b[2J\xc2\x9b\x9b\x7f\r";
+  const std::string shown = "board?]0;owned??[2J????";
+  std::filesystem::create_directory(folder);
+  const std::string file = folder + "/vaskfile.dat";
+  const std::string missing = folder + "/missing.dat";
+  const std::string damaged = folder + "/damaged.dat";
+  WriteFile(file, File({Directory("Games", 0), List("Arcade", 1, 11)}));
+  WriteFile(damaged, File({List("Loop", 1)}));
+  std::filesystem::create_directory(folder + "/vaskfile.bak");  // no backup can be made
+  const std::vector<std::vector<std::string>> runs = {
+      {"check", file},
+      {"check", missing},
+      {"check", damaged},
+      {"tree", missing},
+      {"tree", file + "x"},
+      {"export", missing},
+      {"find", "Arc", missing},
+      {"diff", file, missing},
+      {"add", "Games/New", "--list", "3", file},
+      {"add", "Nowhere/New", "--list", "3", file},
+      {"rm", "--dry-run", "Games/New", file},
+      {"mv", "Games/New", "/", file},
+      {"rename", "@3", "Newer", file},
+      {"renumber", "@3", "4", file},
+      {"rm", "@3", file},
+      {"fix", damaged},
+      {"fix", missing},
+      {"init", file},
+      {"init", folder + "/no/x.dat"},
+      {"import", missing, file},
+      {"import", "--force", file, file},
+  };
+  for (const auto& arguments : runs) {
+    std::vector<const char*> argv{"areactl"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    areactl::RunAreactl(static_cast<int>(argv.size()), argv.data(), out, err);
+    const std::string said = out.str() + err.str();
+    SCOPED_TRACE(arguments.front() + " " + areaedit::Printable(arguments.back()));
+    EXPECT_NE(said.find(shown), std::string::npos) << said;
+    for (const char c : said) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F)) << said;
+    }
+  }
 }
 
 }  // namespace

@@ -109,14 +109,14 @@ CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uin
 std::string CheckText(const CheckReport& report) {
   std::string text;
   for (const Finding& finding : report.findings) {
-    text += report.file + ": ";
+    text += Printable(report.file) + ": ";
     if (finding.slot == 0) text += "MainDirectory: ";
     if (finding.slot > 0) text += "slot " + std::to_string(finding.slot) + ": ";
     if (finding.severity == Severity::Notice) text += "notice: ";
     text += finding.message + "\n";
   }
-  text += report.file + ": " + Plural(report.recordsRead, "record", "records") + " read, " +
-          Plural(report.problems, "problem", "problems") + ", " +
+  text += Printable(report.file) + ": " + Plural(report.recordsRead, "record", "records") +
+          " read, " + Plural(report.problems, "problem", "problems") + ", " +
           Plural(report.notices, "notice", "notices") + "\n";
   return text;
 }

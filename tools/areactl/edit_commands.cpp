@@ -16,7 +16,7 @@ namespace areaedit::areactl {
 namespace {
 
 int Refuse(const std::string& file, const std::string& message, std::ostream& err) {
-  err << "areactl: " << file << ": " << message << "\n";
+  err << "areactl: " << Printable(file) << ": " << message << "\n";
   return kExitRefused;
 }
 
@@ -72,7 +72,7 @@ int AddCommand(const AddOptions& options, std::ostream& out, std::ostream& err) 
     return Refuse(file, "cannot add to " + Where(loaded.table, parent) + ": " + error, err);
   }
   if (int code = WriteBack(file, loaded, err)) return code;
-  out << file << ": added " << Labelled(loaded.table, slot) << "\n";
+  out << Printable(file) << ": added " << Labelled(loaded.table, slot) << "\n";
   return kExitOk;
 }
 
@@ -89,9 +89,9 @@ int RemoveCommand(const RemoveOptions& options, std::ostream& out, std::ostream&
   }
   const char* verb = options.dryRun ? ": would remove " : ": removed ";
   for (int k = 0; k < freed.Count; ++k) {
-    out << options.file << verb << Labelled(before, freed.Slots[k]) << "\n";
+    out << Printable(options.file) << verb << Labelled(before, freed.Slots[k]) << "\n";
   }
-  if (options.dryRun) out << options.file << ": nothing written (--dry-run)\n";
+  if (options.dryRun) out << Printable(options.file) << ": nothing written (--dry-run)\n";
   return kExitOk;
 }
 
@@ -109,8 +109,8 @@ int MoveCommand(const MoveOptions& options, std::ostream& out, std::ostream& err
         "cannot move " + from + " into " + Where(loaded.table, target.entry) + ": " + error, err);
   }
   if (int code = WriteBack(options.file, loaded, err)) return code;
-  out << options.file << ": moved " << from << " into " << Where(loaded.table, target.entry)
-      << "\n";
+  out << Printable(options.file) << ": moved " << from << " into "
+      << Where(loaded.table, target.entry) << "\n";
   return kExitOk;
 }
 
@@ -124,7 +124,7 @@ int RenameCommand(const RenameOptions& options, std::ostream& out, std::ostream&
   const std::string from = Labelled(loaded.table, entry);
   loaded.table[entry].Name = name;
   if (int code = WriteBack(options.file, loaded, err)) return code;
-  out << options.file << ": renamed " << from << " to " << Quoted(name) << "\n";
+  out << Printable(options.file) << ": renamed " << from << " to " << Quoted(name) << "\n";
   return kExitOk;
 }
 
@@ -140,7 +140,7 @@ int RenumberCommand(const RenumberOptions& options, std::ostream& out, std::ostr
   const std::string from = Labelled(loaded.table, entry);
   loaded.table[entry].ListNumber = number;
   if (int code = WriteBack(options.file, loaded, err)) return code;
-  out << options.file << ": renumbered " << from << " to " << number << "\n";
+  out << Printable(options.file) << ": renumbered " << from << " to " << number << "\n";
   return kExitOk;
 }
 

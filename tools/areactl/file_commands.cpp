@@ -55,7 +55,7 @@ int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::o
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
   if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "\n";
+    err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
     return kExitUnreadable;
   }
   const CheckReport report = CheckStructure(file, bytes, length);
@@ -82,7 +82,7 @@ int ExportCommand(const std::string& file, bool asTree, std::ostream& out, std::
   int leftOut = 0;
   out << ExportTreeJson(table, count, leftOut);
   if (leftOut > 0) {
-    err << "areactl: warning: " << file << ": " << Plural(leftOut, "entry", "entries")
+    err << "areactl: warning: " << Printable(file) << ": " << Plural(leftOut, "entry", "entries")
         << " cannot be reached from the MainDirectory and " << (leftOut == 1 ? "is" : "are")
         << " left out ('areactl fix' puts them back)\n";
   }
@@ -94,19 +94,20 @@ int ImportCommand(const std::string& input, const std::string& file, bool force,
   std::string text;
   const TextRead read = ReadText(input, text);
   if (read == TextRead::Unreadable) {
-    err << "areactl: " << input << ": cannot be read\n";
+    err << "areactl: " << Printable(input) << ": cannot be read\n";
     return kExitUnreadable;
   }
   if (read == TextRead::TooLarge) {
-    err << "areactl: " << input << ": more than 16 MB, far more than any structure's JSON; " << file
+    err << "areactl: " << Printable(input)
+        << ": more than 16 MB, far more than any structure's JSON; " << Printable(file)
         << " was not written\n";
     return kExitRefused;
   }
   json document;
   std::string fault;
   if (!ParseJsonText(text, document, fault)) {
-    err << "areactl: " << input << ": not valid JSON: " << fault << "\n";
-    err << "areactl: " << file << " was not written\n";
+    err << "areactl: " << Printable(input) << ": not valid JSON: " << fault << "\n";
+    err << "areactl: " << Printable(file) << " was not written\n";
     return kExitRefused;
   }
   ImportResult result;
@@ -114,36 +115,36 @@ int ImportCommand(const std::string& input, const std::string& file, bool force,
     result = ImportJson(document, input);
   } catch (const json::exception&) {
     // ImportJson tests every value's type before it reads it; this is the last guard.
-    err << "areactl: " << input << ": the JSON cannot be read as a structure\n";
+    err << "areactl: " << Printable(input) << ": the JSON cannot be read as a structure\n";
     return kExitRefused;
   }
   for (const std::string& notice : result.notices) err << "areactl: note: " << notice << "\n";
   if (!result.errors.empty()) {
     for (const std::string& message : result.errors) err << "areactl: " << message << "\n";
-    err << "areactl: " << file << " was not written\n";
+    err << "areactl: " << Printable(file) << " was not written\n";
     return kExitRefused;
   }
   if (!force && Exists(file)) {
-    err << "areactl: " << file << " already exists; add --force to replace it (the old "
-        << "contents are kept as " << BackupPathFor(file) << ")\n";
+    err << "areactl: " << Printable(file) << " already exists; add --force to replace it (the old "
+        << "contents are kept as " << Printable(BackupPathFor(file)) << ")\n";
     return kExitRefused;
   }
   const std::vector<uint8_t> bytes = EncodeStructure(result.table, result.count);
   const Overwrite overwrite = force ? Overwrite::Allowed : Overwrite::Refused;
   if (int code = WriteStructureFile(file, bytes, overwrite, err)) return code;
-  out << file << ": " << result.count << (result.count == 1 ? " record" : " records")
+  out << Printable(file) << ": " << result.count << (result.count == 1 ? " record" : " records")
       << " written\n";
   return kExitOk;
 }
 
 int InitCommand(const std::string& file, std::ostream& out, std::ostream& err) {
   if (Exists(file)) {
-    err << "areactl: " << file << " already exists; init never replaces a file\n";
+    err << "areactl: " << Printable(file) << " already exists; init never replaces a file\n";
     return kExitRefused;
   }
   const std::vector<uint8_t> empty = EncodeStructure(EntryTable{}, 0);
   if (int code = WriteStructureFile(file, empty, Overwrite::Refused, err)) return code;
-  out << file << ": empty structure written\n";
+  out << Printable(file) << ": empty structure written\n";
   return kExitOk;
 }
 

@@ -55,13 +55,14 @@ int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::o
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
   if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "\n";
+    err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
     return kExitUnreadable;
   }
   std::string warning;
   count = ReadWhatIsThere(bytes, length, table, warning);
   if (!warning.empty()) {
-    err << "areactl: warning: " << file << ": " << warning << " ('areactl check' tells more)\n";
+    err << "areactl: warning: " << Printable(file) << ": " << warning
+        << " ('areactl check' tells more)\n";
   }
   return kExitOk;
 }
@@ -80,7 +81,7 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
     return kExitRefused;
   }
   if (lock.Outcome == LockOutcome::Failed) {
-    err << "areactl: " << file << ": cannot lock its folder: " << Explain(lock.Error)
+    err << "areactl: " << Printable(file) << ": cannot lock its folder: " << Explain(lock.Error)
         << "; nothing was changed\n";
     return kExitUnreadable;
   }
@@ -90,7 +91,7 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
 int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,
              uint64_t& length, std::ostream& err) {
   if (int failure = ReadFileStart(folder, OpenFor::Editing, kLargestStructure, bytes, length)) {
-    err << "areactl: " << file << ": " << Explain(failure) << "; nothing was changed\n";
+    err << "areactl: " << Printable(file) << ": " << Explain(failure) << "; nothing was changed\n";
     return kExitUnreadable;
   }
   return kExitOk;
@@ -105,17 +106,19 @@ int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table
   const std::string stops =
       "the editor stops on it with run-time error " + std::to_string(error::ReadPastEnd);
   if (result.Outcome == DecodeOutcome::EndsEarly && !result.Layout.HasCount) {
-    err << "areactl: " << file << ": the file is " << length << (length == 1 ? " byte" : " bytes")
+    err << "areactl: " << Printable(file) << ": the file is " << length
+        << (length == 1 ? " byte" : " bytes")
         << " long, too short to hold the 2-byte record count; " << stops << "\n";
     return kExitUnreadable;
   }
   if (result.Outcome == DecodeOutcome::EndsEarly) {
-    err << "areactl: " << file << ": the file ends inside record " << result.SlotsFilled + 1
-        << " of " << result.Layout.Count << "; " << stops << " ('areactl fix' repairs it)\n";
+    err << "areactl: " << Printable(file) << ": the file ends inside record "
+        << result.SlotsFilled + 1 << " of " << result.Layout.Count << "; " << stops
+        << " ('areactl fix' repairs it)\n";
     return kExitUnreadable;
   }
   if (result.Outcome == DecodeOutcome::TooManyRecords) {
-    err << "areactl: " << file << ": the file holds " << result.Layout.Count
+    err << "areactl: " << Printable(file) << ": the file holds " << result.Layout.Count
         << " records, more than the 1000 the editor can keep\n";
     return kExitUnreadable;
   }
@@ -125,23 +128,24 @@ int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table
 
 std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing) {
   if (result.Error == outcome::UntrustedLink) {
-    return result.RefusedLink +
+    return Printable(result.RefusedLink) +
            " is a symbolic link owned by another user, neither you nor root, so it is not "
            "followed; nothing was changed";
   }
   if (result.Error == outcome::LockHeld) {
-    std::string text = file + ": cannot write: the file is open for writing in another program";
+    std::string text =
+        Printable(file) + ": cannot write: the file is open for writing in another program";
     if (result.LockHolder > 0) text += " (process " + std::to_string(result.LockHolder) + ")";
     return text + "; nothing was changed";
   }
   if (result.Step == SaveStep::FlushFolder) {
-    std::string text = file + ": the new contents are in place";
+    std::string text = Printable(file) + ": the new contents are in place";
     if (replacing && !result.NoBackup)
-      text += " (the old ones are kept in " + BackupPathFor(file) + ")";
+      text += " (the old ones are kept in " + Printable(BackupPathFor(file)) + ")";
     return text + ", but they may not have reached the disk: " + Explain(result.Error) +
            "; check the file";
   }
-  return file + ": cannot write: " + Explain(result.Error) + "; " +
+  return Printable(file) + ": cannot write: " + Explain(result.Error) + "; " +
          (result.Step <= SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
 }
 
@@ -152,10 +156,12 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
   const SaveResult result = SaveInFolder(folder, bytes, overwrite);
   if (backupKept != nullptr) *backupKept = replacing && !result.NoBackup;
   if (result.InPlace) {
-    err << "areactl: " << file << ": written in place, as its folder may not be written: no "
+    err << "areactl: " << Printable(file)
+        << ": written in place, as its folder may not be written: no "
         << "backup was made\n";
   } else if (result.NoBackup) {
-    err << "areactl: " << file << ": written, but no backup was made: " << BackupPathFor(file)
+    err << "areactl: " << Printable(file)
+        << ": written, but no backup was made: " << Printable(BackupPathFor(file))
         << " is a folder or another user's file, which may not be "
         << "replaced\n";
   }

@@ -114,7 +114,7 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
   uint64_t length = 0;
   if (dryRun) {
     if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-      err << "areactl: " << file << ": " << Explain(failure) << "\n";
+      err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
       return kExitUnreadable;
     }
   } else {
@@ -122,14 +122,14 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
     if (int code = ReadHeld(file, folder, bytes, length, err)) return code;
   }
   const FixResult result = FixStructure(bytes, length);
-  for (const std::string& change : result.changes) out << file << ": " << change << "\n";
+  for (const std::string& change : result.changes) out << Printable(file) << ": " << change << "\n";
   for (const std::string& left : result.unrepaired) {
-    err << "areactl: " << file << ": no sound repair for: " << left << "\n";
+    err << "areactl: " << Printable(file) << ": no sound repair for: " << left << "\n";
   }
   if (result.changes.empty()) {
-    out << file << ": nothing to repair\n";
+    out << Printable(file) << ": nothing to repair\n";
   } else if (dryRun) {
-    out << file << ": "
+    out << Printable(file) << ": "
         << Plural(static_cast<long long>(result.changes.size()), "change", "changes")
         << "; nothing written (--dry-run)\n";
   } else {
@@ -137,9 +137,9 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
     if (int code = SaveHeld(file, folder, result.bytes, Overwrite::Allowed, err, &backupKept)) {
       return code;
     }
-    out << file << ": "
+    out << Printable(file) << ": "
         << Plural(static_cast<long long>(result.changes.size()), "change", "changes") << " written";
-    if (backupKept) out << "; the old file is kept as " << BackupPathFor(file);
+    if (backupKept) out << "; the old file is kept as " << Printable(BackupPathFor(file));
     out << "\n";
   }
   return result.unrepaired.empty() ? kExitOk : kExitRefused;
