@@ -197,6 +197,16 @@ TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+  // The lock is the folder's, so a new file beside the held one is refused too, and
+  // the message does not say that the new file is open anywhere.
+  const AreactlResult beside = RunTool({"init", "other.dat"});
+  EXPECT_EQ(beside.code, 1);
+  EXPECT_EQ(beside.err.rfind("areactl: other.dat: cannot write: its folder is held for writing "
+                             "by another program",
+                             0),
+            0u)
+      << beside.err;
+  EXPECT_FALSE(Exists("other.dat"));
   const std::string command =
       std::string(AREACTL_PATH) + " renumber Files 4 >run.out 2>run.err </dev/null";
   const int status = std::system(command.c_str());
@@ -204,7 +214,7 @@ TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   const Bytes said = ReadFile("run.err");
   const std::string err(said.begin(), said.end());
-  EXPECT_EQ(err.rfind("areactl: vaskfile.dat: cannot write: the file is open for writing in "
+  EXPECT_EQ(err.rfind("areactl: vaskfile.dat: cannot write: its folder is held for writing by "
                       "another program",
                       0),
             0u)

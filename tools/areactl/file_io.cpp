@@ -133,10 +133,11 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
            "followed; nothing was changed";
   }
   if (result.Error == outcome::LockHeld) {
+    // The lock is the folder's: the holder may be writing another file in it.
     std::string text =
-        Printable(file) + ": cannot write: the file is open for writing in another program";
+        Printable(file) + ": cannot write: its folder is held for writing by another program";
     if (result.LockHolder > 0) text += " (process " + std::to_string(result.LockHolder) + ")";
-    return text + "; nothing was changed";
+    return text + ", one writer at a time; nothing was changed";
   }
   if (result.Step == SaveStep::FlushFolder) {
     std::string text = Printable(file) + ": the new contents are in place";
