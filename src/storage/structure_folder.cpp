@@ -122,10 +122,13 @@ int StructureFolder::Open(const std::string& path) {
     const std::string name = names.front();
     names.pop_front();
     const bool last = names.empty();
-    if (name.empty() || name == ".") {
-      if (last) break;  // the path names a folder, not a file in one
-      continue;
+    // A path that names a folder, not a file in one, is refused as opening a folder
+    // for writing is.
+    if (last && (name.empty() || name == "." || name == "..")) {
+      close(fd);
+      return error::AccessDenied;
     }
+    if (name.empty() || name == ".") continue;
     struct stat status {};
     const bool found = fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (found && S_ISLNK(status.st_mode)) {
@@ -151,7 +154,6 @@ int StructureFolder::Open(const std::string& path) {
       continue;
     }
     if (last) {
-      if (name == "..") break;
       // Missing, a file, or anything else: opening it tells.
       return Keep(fd, folder, name);
     }

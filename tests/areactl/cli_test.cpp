@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.hpp"
 #include "fixtures.hpp"
 #include "model/cp437.hpp"
 #include "run_support.hpp"
@@ -259,6 +260,21 @@ TEST_F(AreactlRun, TreeAndExportOfTheShippedExample) {
       Areactl(std::string("import ") + EXAMPLES_DIR + "/vaskfile.json rebuilt.dat");
   EXPECT_EQ(rebuilt.code, 0) << rebuilt.err;
   EXPECT_EQ(ReadFile("rebuilt.dat"), ReadFile("vaskfile.dat"));
+}
+
+// A folder given where a structure file is asked for exists: areactl says a folder is in
+// the way, as for a folder with the file's name, never that the folder does not exist.
+TEST_F(AreactlRun, AFolderGivenAsTheFileIsNamedAsOne) {
+  std::filesystem::create_directory("board");
+  for (const char* path : {".", "board", "board/", "board/..", "board/."}) {
+    for (const char* subcommand : {"check", "tree", "fix"}) {
+      const AreactlResult run = RunTool({subcommand, path});
+      SCOPED_TRACE(std::string(subcommand) + " " + path);
+      EXPECT_EQ(run.code, 2);
+      EXPECT_EQ(run.err.rfind("areactl: " + std::string(path) + ": ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(areactl::Explain(error::AccessDenied)), std::string::npos) << run.err;
+    }
+  }
 }
 
 // A folder's name is anyone's who may write the folder above it, and a script that
