@@ -1,6 +1,5 @@
 #include "file_io.hpp"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +35,34 @@ TEST(SaveFailure, NamesABackupOnlyWhenAFileWasReplaced) {
 
 struct FolderNotWritable : testing::InTemporaryFolder {};
 
+// What a child said and how it ended: body runs in a child process, as the ordinary
+// user where asOrdinaryUser (ActAsOrdinaryUser), and returns its exit code and text.
+struct ChildRun {
+  int status = 0;
+  std::string said;
+};
+ChildRun InChild(bool asOrdinaryUser, const std::function<int(std::string&)>& body) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipes[0]);
+    if (asOrdinaryUser && !testing::ActAsOrdinaryUser()) _exit(90);
+    std::string text;
+    const int code = body(text);
+    if (write(pipes[1], text.data(), text.size()) < 0) _exit(91);
+    _exit(code);
+  }
+  close(pipes[1]);
+  ChildRun run;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipes[0], buffer, sizeof buffer)) > 0;)
+    run.said.append(buffer, got);
+  close(pipes[0]);
+  waitpid(child, &run.status, 0);
+  return run;
+}
+
 // areactl import --force into a folder that its user may not write, over a file that
 // they may: the file is rewritten in place, and areactl says that no backup was made.
 TEST_F(FolderNotWritable, AWriteInPlaceSaysNoBackupWasMade) {
@@ -45,32 +72,16 @@ TEST_F(FolderNotWritable, AWriteInPlaceSaysNoBackupWasMade) {
     ASSERT_EQ(chown(kFile, testing::kNobody, testing::kNobody), 0);
   }
   ASSERT_EQ(chmod(".", 0555), 0);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
   const std::vector<uint8_t> bytes = EncodeStructure(testing::TableWithSlots({2}));
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(testing::kNobody) != 0 ||
-                           setuid(testing::kNobody) != 0)) {
-      _exit(90);
-    }
+  const ChildRun run = InChild(true, [&bytes](std::string& text) {
     std::ostringstream err;
     const int code = WriteStructureFile(kFile, bytes, Overwrite::Allowed, err);
-    const std::string text = err.str();
-    if (write(out[1], text.data(), text.size()) < 0) _exit(91);
-    _exit(code);
-  }
-  close(out[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+    text = err.str();
+    return code;
+  });
   chmod(".", 0700);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(said,
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  EXPECT_EQ(run.said,
             "areactl: vaskfile.dat: written in place, as its folder may not be written: no "
             "backup was made\n");
   EXPECT_EQ(testing::ReadFile(kFile), bytes);
@@ -117,27 +128,14 @@ TEST_F(FolderNotWritable, FixNamesTheBackupOnlyWhereOneWasKept) {
     std::filesystem::remove_all(kBackup);
     testing::WriteFile(kFile, damaged);
     c.prepare();
-    int pipes[2];
-    ASSERT_EQ(pipe(pipes), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(pipes[0]);
-      if (c.asOrdinaryUser && !testing::ActAsOrdinaryUser()) _exit(90);
+    const ChildRun run = InChild(c.asOrdinaryUser, [](std::string& text) {
       const testing::AreactlResult result = testing::RunTool({"fix"});
-      const std::string text = result.out + "--\n" + result.err;
-      if (write(pipes[1], text.data(), text.size()) < 0) _exit(91);
-      _exit(result.code);
-    }
-    close(pipes[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipes[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
-    close(pipes[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+      text = result.out + "--\n" + result.err;
+      return result.code;
+    });
     chmod(".", 0700);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(said, c.out + "--\n" + c.err);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_EQ(run.said, c.out + "--\n" + c.err);
     EXPECT_EQ(testing::ReadFile(kFile), testing::File({testing::List("Loop", 0)}));
   }
 }
