@@ -21,6 +21,14 @@ struct EditorOptions {
   bool ReadOnly = false;
 };
 
+// A match past the 20 shown, with the view that reported it: while the view stays so,
+// N goes on from that match rather than from the line highlighted in its place.
+struct UnshownMatch {
+  EntryIndex entry = 0;  // 0 when the last match was shown
+  EntryIndex directory = MainDirectory;
+  int16_t selection = 0;
+};
+
 struct EditorState {
   EditorOptions Options;
   EntryTable* table = nullptr;  // reserved at start-up, released at shutdown
@@ -35,6 +43,7 @@ struct EditorState {
   EntryIndex MarkedEntry = 0;  // taken with T, waiting for P; 0 when none
   FindPattern LastFind;        // what N looks for again
   bool HasLastFind = false;
+  UnshownMatch LastUnshown;    // where N goes on from while its view stays
   std::string_view Notice;     // for row 16 of the next turn only
   bool NoticeRowUsed = false;  // row 16 holds what an earlier turn wrote there
 };

@@ -66,13 +66,22 @@ Text PatternText(const FindPattern& pattern) {
 }
 
 // From the highlighted entry, or from the directory itself when no line is highlighted,
-// to the next match through the whole tree.
+// or from a match past the 20 shown while the view is still the one that reported it.
+EntryIndex SearchStart(EditorState& state) {
+  const UnshownMatch& unshown = state.LastUnshown;
+  if (unshown.entry != 0 && unshown.directory == state.CurrentDirectory &&
+      unshown.selection == state.Selection) {
+    return unshown.entry;
+  }
+  return HasSelection(state) ? SelectedEntry(state) : state.CurrentDirectory;
+}
+
+// To the next match through the whole tree.
 AfterKey GoToNextMatch(EditorState& state) {
   const EntryTable& table = Table(state);
   TreeOrder order;
   OrderTree(table, order);
-  const EntryIndex after = HasSelection(state) ? SelectedEntry(state) : state.CurrentDirectory;
-  const EntryIndex found = FindAfter(table, order, after, state.LastFind);
+  const EntryIndex found = FindAfter(table, order, SearchStart(state), state.LastFind);
   if (found == 0) {
     Beep();
     ExplainAndWait({"Nothing found for", PatternText(state.LastFind).View()});
@@ -80,7 +89,11 @@ AfterKey GoToNextMatch(EditorState& state) {
   }
   state.CurrentDirectory = table[found].Parent;
   state.Selection = 1;
-  if (!IsListed(found, table)) return Highlight(found, kFoundButNotShown);
+  state.LastUnshown = {};
+  if (!IsListed(found, table)) {
+    state.LastUnshown = {found, state.CurrentDirectory, state.Selection};
+    return Highlight(found, kFoundButNotShown);
+  }
   return Highlight(found);
 }
 

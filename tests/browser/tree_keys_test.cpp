@@ -150,6 +150,42 @@ TEST(Find, AnEntryPastTheTwentyShownIsReportedWithItsDirectory) {
   EXPECT_TRUE(NoticeRowIsThePicture()) << "for one turn only";
 }
 
+// A match past the 20 shown cannot be highlighted, so the line highlighted in its place
+// is not where N goes on from: N reaches the next match past the 20 too, and from there
+// the rest of the tree, instead of finding the first one again and again. Once the
+// operator moves the highlight, N goes on from the highlighted line again.
+TEST(Find, NextGoesOnFromAMatchPastTheTwentyShown) {
+  EditorSession session;
+  session.Add(1, "Full", MainDirectory, true);
+  for (int i = 0; i < 20; ++i) {
+    session.Add(static_cast<EntryIndex>(2 + i), std::string(1, static_cast<char>('A' + i)), 1,
+                false);
+  }
+  session.Add(22, "Ux", 1, false);  // the 21st and 22nd by name, not shown
+  session.Add(23, "Vx", 1, false);
+  session.Add(24, "Wx", MainDirectory, false);
+  const auto found = [&session] {
+    session.Draw();
+    return RowText(ScreenCells, kNoticeY, kMenuX, 25) == " Found, past the 20 shown";
+  };
+  session.Run({"/", "x", kEnter});
+  EXPECT_EQ(session.state.CurrentDirectory, 1);
+  EXPECT_TRUE(found());
+  session.Run({"n"});
+  EXPECT_EQ(session.state.CurrentDirectory, 1);
+  EXPECT_TRUE(found()) << "Vx, past the 20 as well";
+  session.Run({"n"});
+  EXPECT_EQ(session.state.CurrentDirectory, MainDirectory) << "Wx, after Full's branch";
+  EXPECT_EQ(session.list.Indexes[session.state.Selection], 24);
+  // Round the end to Ux; then from 'B', highlighted by hand, Ux once more, and Vx.
+  session.Run({"n", kDown, "n", "n"});
+  EXPECT_EQ(session.state.CurrentDirectory, 1);
+  EXPECT_TRUE(found());
+  session.Run({"n"});
+  EXPECT_EQ(session.state.CurrentDirectory, MainDirectory) << "Wx, so the last was Vx";
+  EXPECT_EQ(session.terminal.bells, 0);
+}
+
 TEST(Move, TakeMarksWithANoticeAndTakeAgainCancels) {
   Board board;
   board.Run({"t"});
