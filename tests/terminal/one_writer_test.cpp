@@ -99,6 +99,30 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
   EXPECT_EQ(next.WaitForEnd(), 0);
 }
 
+// The lock is the folder's, so an editor on another structure file in that folder is
+// refused too; the message says that the folder is held, not that this file is open.
+TEST_F(OneWriter, AnotherFileInTheHeldFolderIsRefusedNamingTheFolder) {
+  fs::copy_file(folder_ / "vaskfile.dat", folder_ / "a.dat");
+  fs::copy_file(folder_ / "vaskfile.dat", folder_ / "b.dat");
+  LaunchOptions onA;
+  onA.arguments = {"a.dat"};
+  EditorInPty first(folder_, onA);
+  WaitForTheScreen(first);
+  LaunchOptions onB;
+  onB.arguments = {"b.dat"};
+  EditorInPty second(folder_, onB);
+  const int status = second.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kLockHeldExitCode) << status;
+  const std::string& said = second.Written();
+  EXPECT_NE(said.find("(process " + std::to_string(first.Pid()) + ") holds the folder of b.dat"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("b.dat is open"), std::string::npos) << said;
+  EXPECT_NE(said.find("'areaedit --read-only b.dat'"), std::string::npos) << said;
+  first.Send("x");
+  EXPECT_EQ(first.WaitForEnd(), 0);
+}
+
 // areactl's writing commands are refused while the editor has the file, and leave it
 // as it was; its readers are not.
 TEST_F(OneWriter, AreactlWritesAreRefusedWhileTheEditorHoldsTheFile) {
