@@ -119,9 +119,10 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
                  "with --svg: show this directory, named as areactl names entries "
                  "(Games/Arcade, or @17 for slot 17)")
       ->needs(picture);
-  app.add_option("PATH", given,
-                 "a folder holding vaskfile.dat, or a structure file under any name "
-                 "(default: vaskfile.dat in the current folder)");
+  CLI::Option* path =
+      app.add_option("PATH", given,
+                     "a folder holding vaskfile.dat, or a structure file under any name "
+                     "(default: vaskfile.dat in the current folder)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -130,6 +131,11 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
     return {false, app.exit(version, out, err), {}, false, {}};
   } catch (const CLI::ParseError& error) {
     return Refuse(Printable(error.what()), err);
+  }
+  // An empty PATH, as an unset variable gives it, is refused rather than taken for the
+  // current folder: a script that meant another board must not edit this one.
+  if (path->count() > 0 && given.empty()) {
+    return Refuse("an empty PATH names no file or folder", err);
   }
   if (!given.empty()) {
     std::string problem;

@@ -91,6 +91,7 @@ TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
       {{"a.dat/x"}, "a.dat/x: no such file or folder"},
       {{"pipe.dat"}, "pipe.dat: neither a folder nor a structure file"},
       {{"/dev/null"}, "/dev/null: neither a folder nor a structure file"},
+      {{""}, "an empty PATH names no file or folder"},  // as "$UNSET" gives it
   };
   for (const auto& c : cases) {
     const ParsedLine run = Read(c.arguments);
