@@ -52,7 +52,7 @@ const char* ErrorText(int number) {
     case outcome::UntrustedLink:
       return "a symbolic link owned by another user is in the way and was not followed";
     case outcome::NameChanged:
-      return "the file was replaced by another program meanwhile";
+      return "the file was replaced or removed by another program meanwhile";
     case outcome::LockHeld:
       return "another program is writing the structure file in this folder";
     case error::FileNotFound:

@@ -31,6 +31,10 @@ TEST(SaveFailure, NamesABackupOnlyWhenAFileWasReplaced) {
             "a.dat: cannot write: " + Explain(error::DiskFull) + "; the old file is unchanged");
   EXPECT_EQ(SaveFailureText("a.dat", {error::AccessDenied, SaveStep::Begin}, false),
             "a.dat: cannot write: " + Explain(error::AccessDenied) + "; nothing was changed");
+  // Replaced or removed under the save: the file there is no longer the one read.
+  EXPECT_EQ(SaveFailureText("a.dat", {outcome::NameChanged, SaveStep::Replace}, true),
+            "a.dat: cannot write: " + Explain(outcome::NameChanged) +
+                "; nothing was written over what stands there now");
 }
 
 struct FolderNotWritable : testing::InTemporaryFolder {};

@@ -146,6 +146,12 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
     return text + ", but they may not have reached the disk: " + Explain(result.Error) +
            "; check the file";
   }
+  // Another program's file stands there now, or none does: areactl wrote nothing over
+  // it, but "the old file" may be gone.
+  if (result.Error == outcome::NameChanged) {
+    return Printable(file) + ": cannot write: " + Explain(result.Error) +
+           "; nothing was written over what stands there now";
+  }
   return Printable(file) + ": cannot write: " + Explain(result.Error) + "; " +
          (result.Step <= SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
 }
