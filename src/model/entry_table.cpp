@@ -7,8 +7,6 @@
 
 namespace areaedit {
 
-namespace {}  // namespace
-
 int CompareNameKeys(const NameText& a, const NameText& b) {
   const int shorter = std::min(a.Length(), b.Length());
   for (int i = 0; i < shorter; ++i) {
