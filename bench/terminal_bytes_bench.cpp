@@ -66,14 +66,6 @@ const char* ModeLabel(const benchmark::State& bench) {
   }
 }
 
-OutputStyle XtermStyle(ColourMode mode) {
-  OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
-  style.EraseCharacters = true;
-  style.EraseLineEnd = true;
-  style.InsertDeleteCharacters = true;
-  return style;
-}
-
 int DigitCount(uint32_t n) {
   char digits[12];
   return static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);

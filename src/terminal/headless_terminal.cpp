@@ -2,6 +2,14 @@
 
 namespace areaedit {
 
+OutputStyle XtermStyle(ColourMode mode) {
+  OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
+  style.EraseCharacters = true;
+  style.EraseLineEnd = true;
+  style.InsertDeleteCharacters = true;
+  return style;
+}
+
 HeadlessTerminal::HeadlessTerminal(std::vector<Key> script) : script_(std::move(script)) {}
 
 void HeadlessTerminal::Show(const Frame& frame) {

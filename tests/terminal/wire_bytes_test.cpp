@@ -7,6 +7,7 @@
 
 #include "support/session.hpp"
 #include "terminal/frame_encoder.hpp"
+#include "terminal/headless_terminal.hpp"
 #include "terminal/virtual_terminal.hpp"
 
 namespace areaedit {
@@ -36,15 +37,6 @@ struct WireStep {
   std::vector<Key> keys;
   size_t most[4];
 };
-
-// xterm's abilities: erasing in the background colour, inserting and deleting characters.
-OutputStyle XtermStyle(ColourMode mode) {
-  OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
-  style.EraseCharacters = true;
-  style.EraseLineEnd = true;
-  style.InsertDeleteCharacters = true;
-  return style;
-}
 
 const ColourMode kModes[] = {ColourMode::Direct, ColourMode::Indexed256, ColourMode::Ansi16,
                              ColourMode::Ansi8};
