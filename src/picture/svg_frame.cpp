@@ -17,22 +17,26 @@ constexpr int kBaseline = 15;
 constexpr const char* kFontFamily = "'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace";
 constexpr const char* kFontSize = "16px";
 
-// The 24-bit tint (0xRRGGBB) that a text colour shows through its register.
-uint32_t TintOf(const ColourRegisters& registers, int textColour) {
-  const ColourRegister& reg = registers[RegisterOfTextColour(textColour)];
-  return (uint32_t{ScaleLevel(reg.Red)} << 16) | (uint32_t{ScaleLevel(reg.Green)} << 8) |
-         ScaleLevel(reg.Blue);
+// The frame's cells, and the colours a terminal of 24-bit colour is told for them: the
+// registers' own tints, as 0xRRGGBB, worked out once for the picture.
+struct Picture {
+  const ScreenBuffer& cells;
+  TextColours colours;
+};
+
+Picture PictureOf(const Frame& frame) {
+  return {frame.cells, ChooseTextColours(TintsOf(frame.registers), ColourMode::Direct)};
 }
 
-uint32_t ForegroundOf(const Frame& frame, Cell cell) {
-  return TintOf(frame.registers, cell.Attribute & 0x0F);
+uint32_t ForegroundOf(const Picture& picture, Cell cell) {
+  return picture.colours.Text[cell.Attribute & 0x0F][(cell.Attribute >> 4) & 0x07];
 }
-uint32_t BackgroundOf(const Frame& frame, Cell cell) {
-  return TintOf(frame.registers, (cell.Attribute >> 4) & 0x07);
+uint32_t BackgroundOf(const Picture& picture, Cell cell) {
+  return picture.colours.Background[(cell.Attribute >> 4) & 0x07];
 }
 
-Cell CellAt(const Frame& frame, int x, int y) {
-  return frame.cells[y * kScreenWidth + x];
+Cell CellAt(const Picture& picture, int x, int y) {
+  return picture.cells[y * kScreenWidth + x];
 }
 
 bool IsBlank(uint8_t c) {
@@ -71,13 +75,13 @@ void AppendRect(std::string& out, int x, int y, int w, int h, uint32_t rgb) {
 }
 
 // One rectangle per run of cells of one background tint on a row.
-void AppendBackgrounds(std::string& out, const Frame& frame) {
+void AppendBackgrounds(std::string& out, const Picture& picture) {
   for (int y = 0; y < kScreenHeight; ++y) {
     int x = 0;
     while (x < kScreenWidth) {
-      const uint32_t tint = BackgroundOf(frame, CellAt(frame, x, y));
+      const uint32_t tint = BackgroundOf(picture, CellAt(picture, x, y));
       int end = x + 1;
-      while (end < kScreenWidth && BackgroundOf(frame, CellAt(frame, end, y)) == tint) ++end;
+      while (end < kScreenWidth && BackgroundOf(picture, CellAt(picture, end, y)) == tint) ++end;
       AppendRect(out, x * kWidth, y * kHeight, (end - x) * kWidth, kHeight, tint);
       x = end;
     }
@@ -86,21 +90,21 @@ void AppendBackgrounds(std::string& out, const Frame& frame) {
 
 // The blocks in their foreground tint; a run of one full-width block in one tint
 // becomes one rectangle.
-void AppendBlocks(std::string& out, const Frame& frame) {
+void AppendBlocks(std::string& out, const Picture& picture) {
   for (int y = 0; y < kScreenHeight; ++y) {
     int x = 0;
     while (x < kScreenWidth) {
-      const Cell cell = CellAt(frame, x, y);
+      const Cell cell = CellAt(picture, x, y);
       const BlockShape shape = BlockOf(cell.Character);
       if (!shape.IsBlock) {
         ++x;
         continue;
       }
-      const uint32_t tint = ForegroundOf(frame, cell);
+      const uint32_t tint = ForegroundOf(picture, cell);
       int end = x + 1;
       if (shape.W == kWidth) {
-        while (end < kScreenWidth && CellAt(frame, end, y).Character == cell.Character &&
-               ForegroundOf(frame, CellAt(frame, end, y)) == tint) {
+        while (end < kScreenWidth && CellAt(picture, end, y).Character == cell.Character &&
+               ForegroundOf(picture, CellAt(picture, end, y)) == tint) {
           ++end;
         }
       }
@@ -137,7 +141,7 @@ void AppendGlyph(std::string& out, uint8_t c) {
 
 // One text element for the glyphs from x to end (exclusive) on row y, each placed at
 // its own cell so that the font's advance does not matter.
-void AppendTextRun(std::string& out, const Frame& frame, int x, int end, int y) {
+void AppendTextRun(std::string& out, const Picture& picture, int x, int end, int y) {
   out += "<text x=\"";
   for (int i = x; i < end; ++i) {
     if (i > x) out += ' ';
@@ -145,35 +149,35 @@ void AppendTextRun(std::string& out, const Frame& frame, int x, int end, int y) 
   }
   char head[64];
   std::snprintf(head, sizeof head, "\" y=\"%d\" fill=\"#%06x\">", y * kHeight + kBaseline,
-                static_cast<unsigned>(ForegroundOf(frame, CellAt(frame, x, y))));
+                static_cast<unsigned>(ForegroundOf(picture, CellAt(picture, x, y))));
   out += head;
-  for (int i = x; i < end; ++i) AppendGlyph(out, CellAt(frame, i, y).Character);
+  for (int i = x; i < end; ++i) AppendGlyph(out, CellAt(picture, i, y).Character);
   out += "</text>\n";
 }
 
 // Runs of text in one foreground tint; blanks inside a run stay in it (their own
 // foreground cannot be seen), blocks and a change of tint end it.
-void AppendTexts(std::string& out, const Frame& frame) {
+void AppendTexts(std::string& out, const Picture& picture) {
   for (int y = 0; y < kScreenHeight; ++y) {
     int x = 0;
     while (x < kScreenWidth) {
-      if (!IsText(CellAt(frame, x, y).Character)) {
+      if (!IsText(CellAt(picture, x, y).Character)) {
         ++x;
         continue;
       }
-      const uint32_t tint = ForegroundOf(frame, CellAt(frame, x, y));
+      const uint32_t tint = ForegroundOf(picture, CellAt(picture, x, y));
       int end = x + 1;
       int lastText = x;
       while (end < kScreenWidth) {
-        const Cell next = CellAt(frame, end, y);
+        const Cell next = CellAt(picture, end, y);
         if (BlockOf(next.Character).IsBlock) break;
         if (IsText(next.Character)) {
-          if (ForegroundOf(frame, next) != tint) break;
+          if (ForegroundOf(picture, next) != tint) break;
           lastText = end;
         }
         ++end;
       }
-      AppendTextRun(out, frame, x, lastText + 1, y);
+      AppendTextRun(out, picture, x, lastText + 1, y);
       x = lastText + 1;
     }
   }
@@ -182,6 +186,7 @@ void AppendTexts(std::string& out, const Frame& frame) {
 }  // namespace
 
 std::string FrameToSvg(const Frame& frame) {
+  const Picture picture = PictureOf(frame);
   constexpr int width = kScreenWidth * kWidth;
   constexpr int height = kScreenHeight * kHeight;
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -192,14 +197,14 @@ std::string FrameToSvg(const Frame& frame) {
                 "<g shape-rendering=\"crispEdges\">\n",
                 width, height, width, height);
   out += head;
-  AppendBackgrounds(out, frame);
-  AppendBlocks(out, frame);
+  AppendBackgrounds(out, picture);
+  AppendBlocks(out, picture);
   out += "</g>\n";
   std::snprintf(head, sizeof head,
                 "<g font-family=\"%s\" font-size=\"%s\" xml:space=\"preserve\">\n", kFontFamily,
                 kFontSize);
   out += head;
-  AppendTexts(out, frame);
+  AppendTexts(out, picture);
   out += "</g>\n</svg>\n";
   return out;
 }
