@@ -124,13 +124,12 @@ void DeclareEditCommands(CommandLine& line) {
   CLI::Option* list = add->add_option("--list", a.add.listNumber, "a list of this file directory");
   CLI::Option* directory = add->add_flag("--directory", a.add.isDirectory, "a directory");
   list->excludes(directory);
-  AddFile(add, a.file);
+  AddFile(add, a.add.file);
   line.run.emplace_back(add, [&line, list, directory] {
     if (list->count() + directory->count() == 0) {
       line.err << "areactl: add: give --list N or --directory\n";
       return kExitUsage;
     }
-    line.a.add.file = line.a.file;
     return AddCommand(line.a.add, line.out, line.err);
   });
 
@@ -138,40 +137,30 @@ void DeclareEditCommands(CommandLine& line) {
       "rm", "Remove the entry at PATH and its whole branch, as the editor's D");
   AddPath(rm, a.remove.path, "the entry");
   rm->add_flag("--dry-run", a.remove.dryRun, "list what would go; write nothing");
-  AddFile(rm, a.file);
-  line.run.emplace_back(rm, [&line] {
-    line.a.remove.file = line.a.file;
-    return RemoveCommand(line.a.remove, line.out, line.err);
-  });
+  AddFile(rm, a.remove.file);
+  line.run.emplace_back(rm, [&line] { return RemoveCommand(line.a.remove, line.out, line.err); });
 
   CLI::App* mv = line.app.add_subcommand(
       "mv", "Move the entry at PATH with its branch into DIRECTORY; only its Parent changes");
   AddPath(mv, a.move.path, "the entry");
   mv->add_option("DIRECTORY", a.move.target, "where it goes; / for the MainDirectory")->required();
-  AddFile(mv, a.file);
-  line.run.emplace_back(mv, [&line] {
-    line.a.move.file = line.a.file;
-    return MoveCommand(line.a.move, line.out, line.err);
-  });
+  AddFile(mv, a.move.file);
+  line.run.emplace_back(mv, [&line] { return MoveCommand(line.a.move, line.out, line.err); });
 
   CLI::App* rename = line.app.add_subcommand("rename", "Give the entry at PATH a new name");
   AddPath(rename, a.rename.path, "the entry");
   rename->add_option("NAME", a.rename.name, "at most 25 code page 437 characters")->required();
-  AddFile(rename, a.file);
-  line.run.emplace_back(rename, [&line] {
-    line.a.rename.file = line.a.file;
-    return RenameCommand(line.a.rename, line.out, line.err);
-  });
+  AddFile(rename, a.rename.file);
+  line.run.emplace_back(rename,
+                        [&line] { return RenameCommand(line.a.rename, line.out, line.err); });
 
   CLI::App* renumber =
       line.app.add_subcommand("renumber", "Set the list number of the entry at PATH");
   AddPath(renumber, a.renumber.path, "the entry");
   renumber->add_option("N", a.renumber.number, "-32768 to 32767, or $0 to $FFFF")->required();
-  AddFile(renumber, a.file);
-  line.run.emplace_back(renumber, [&line] {
-    line.a.renumber.file = line.a.file;
-    return RenumberCommand(line.a.renumber, line.out, line.err);
-  });
+  AddFile(renumber, a.renumber.file);
+  line.run.emplace_back(renumber,
+                        [&line] { return RenumberCommand(line.a.renumber, line.out, line.err); });
 }
 
 void DeclareQueryCommands(CommandLine& line) {

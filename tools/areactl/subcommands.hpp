@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "storage/structure_format.hpp"
+
 namespace areaedit::areactl {
 
 int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err);
@@ -18,35 +20,35 @@ struct AddOptions {
   std::string path;
   bool isDirectory = false;
   std::string listNumber;  // as given, for a list
-  std::string file;
+  std::string file = kStructureFileName;
 };
 int AddCommand(const AddOptions& options, std::ostream& out, std::ostream& err);
 
 struct RemoveOptions {
   std::string path;
   bool dryRun = false;
-  std::string file;
+  std::string file = kStructureFileName;
 };
 int RemoveCommand(const RemoveOptions& options, std::ostream& out, std::ostream& err);
 
 struct MoveOptions {
   std::string path;
   std::string target;
-  std::string file;
+  std::string file = kStructureFileName;
 };
 int MoveCommand(const MoveOptions& options, std::ostream& out, std::ostream& err);
 
 struct RenameOptions {
   std::string path;
   std::string name;
-  std::string file;
+  std::string file = kStructureFileName;
 };
 int RenameCommand(const RenameOptions& options, std::ostream& out, std::ostream& err);
 
 struct RenumberOptions {
   std::string path;
   std::string number;
-  std::string file;
+  std::string file = kStructureFileName;
 };
 int RenumberCommand(const RenumberOptions& options, std::ostream& out, std::ostream& err);
 
