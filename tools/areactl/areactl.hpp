@@ -22,6 +22,13 @@ inline constexpr int kExitRefused = 1;     // check found problems; input or tar
 inline constexpr int kExitUnreadable = 2;  // a file cannot be read or written
 inline constexpr int kExitUsage = 64;      // the command line itself is wrong
 
+// Indented JSON for output, with a line feed. It may carry a file name given on the
+// command line, which need not be UTF-8: such bytes come out as U+FFFD rather than as
+// an exception.
+inline std::string DumpJson(const nlohmann::ordered_json& value) {
+  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 // Where each in-use entry's chain of Parent links leads.
 enum class Reach : uint8_t {
   Free,           // the slot is not in use (or not read)

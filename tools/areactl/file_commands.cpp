@@ -20,12 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-// Dumps JSON that may carry a file name given on the command line, which need not be
-// UTF-8: such bytes come out as U+FFFD rather than as an exception.
-std::string Dump(const nlohmann::ordered_json& value) {
-  return value.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
 // The JSON of a full table, every name 25 escaped bytes long, is under 200 KB; input
 // far beyond that is no structure (/dev/zero, a log file given by mistake), and is not
 // read whole into memory.
@@ -59,7 +53,7 @@ int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::o
     return kExitUnreadable;
   }
   const CheckReport report = CheckStructure(file, bytes, length);
-  out << (asJson ? Dump(CheckJson(report)) : CheckText(report));
+  out << (asJson ? DumpJson(CheckJson(report)) : CheckText(report));
   return report.problems > 0 ? kExitRefused : kExitOk;
 }
 

@@ -17,10 +17,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string Dump(const ordered_json& value) {
-  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
-
 ordered_json EntryJson(const EntryTable& table, EntryIndex slot) {
   const Entry& entry = table[slot];
   ordered_json item;
@@ -126,7 +122,7 @@ int FindCommand(const std::string& text, const std::string& file, bool asJson, s
       out << Labelled(table, slot) << "\n";
     }
   }
-  if (asJson) out << Dump(matches);
+  if (asJson) out << DumpJson(matches);
   return found > 0 ? kExitOk : kExitRefused;
 }
 
@@ -155,7 +151,7 @@ int DiffCommand(const std::string& before, const std::string& after, bool asJson
     ordered_json document;
     document["equal"] = changes.empty();
     document["changes"] = std::move(list);
-    out << Dump(document);
+    out << DumpJson(document);
   } else {
     for (const Change& change : changes) out << change.text << "\n";
   }
