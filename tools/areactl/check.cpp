@@ -10,43 +10,33 @@ namespace areaedit::areactl {
 
 namespace {
 
-// File-level findings go straight into the report, counted as they come.
-struct Collector {
-  CheckReport& report;
-  void Problem(const char* kind, int slot, std::string message) {
-    FindingList one;
-    one.Add(kind, slot, std::move(message));
-    report.findings.push_back(std::move(one.items.front()));
-  }
-};
-
-void CheckLength(Collector& out, const CheckReport& report) {
+void CheckLength(FindingList& out, const CheckReport& report) {
   const StructureLayout& layout = report.layout;
   const std::string stops = Format("; the editor stops with run-time error %d", error::ReadPastEnd);
   if (!layout.HasCount) {
-    out.Problem("short-file", -1,
-                Format("the file is %llu %s long, too short to hold the 2-byte record count",
-                       static_cast<unsigned long long>(report.length),
-                       report.length == 1 ? "byte" : "bytes") +
-                    stops);
+    out.Add("short-file", -1,
+            Format("the file is %llu %s long, too short to hold the 2-byte record count",
+                   static_cast<unsigned long long>(report.length),
+                   report.length == 1 ? "byte" : "bytes") +
+                stops);
     return;
   }
   // The editor refuses such a file before it reads a record, so what the length would
   // do to a load does not arise.
   const bool refused = layout.Count > kSlotCount;
   if (refused) {
-    out.Problem("count-too-large", -1,
-                Format("the record count %d is above %d; the editor refuses the file with a "
-                       "message and exit code %d",
-                       layout.Count, kSlotCount, kTooManyRecordsExitCode));
+    out.Add("count-too-large", -1,
+            Format("the record count %d is above %d; the editor refuses the file with a "
+                   "message and exit code %d",
+                   layout.Count, kSlotCount, kTooManyRecordsExitCode));
   } else if (layout.Count < 0) {
-    out.Problem(
+    out.Add(
         "count-negative", -1,
         Format("the record count %d is negative; the editor loads no entry from it", layout.Count));
   }
   const uint64_t expected = layout.ExpectedLength;
   if (report.length > expected) {
-    out.Problem(
+    out.Add(
         "extra-bytes", -1,
         Format("%s after the last record (the file is %llu bytes, a count of %d needs %llu)",
                Plural(static_cast<long long>(report.length - expected), "byte", "bytes").c_str(),
@@ -54,21 +44,21 @@ void CheckLength(Collector& out, const CheckReport& report) {
                static_cast<unsigned long long>(expected)) +
             (refused ? "" : "; the editor ignores them and its next save drops them"));
   } else if (report.length < expected) {
-    out.Problem("short-file", -1,
-                Format("the file ends inside record %d (the file is %llu bytes, a count of %d "
-                       "needs %llu)",
-                       layout.CompleteRecords + 1, static_cast<unsigned long long>(report.length),
-                       layout.Count, static_cast<unsigned long long>(expected)) +
-                    (refused ? "" : stops));
+    out.Add("short-file", -1,
+            Format("the file ends inside record %d (the file is %llu bytes, a count of %d "
+                   "needs %llu)",
+                   layout.CompleteRecords + 1, static_cast<unsigned long long>(report.length),
+                   layout.Count, static_cast<unsigned long long>(expected)) +
+                (refused ? "" : stops));
   }
 }
 
-void CheckFlags(Collector& out, const RecordBytes& record, int slot) {
+void CheckFlags(FindingList& out, const RecordBytes& record, int slot) {
   for (const FlagByte& flag : OddFlagBytes(record)) {
-    out.Problem("flag-byte", slot,
-                Format("the %s byte is 0x%02X, neither \"Y\" nor \"N\"; the editor reads it as "
-                       "\"N\" and writes \"N\"",
-                       flag.field, flag.value));
+    out.Add("flag-byte", slot,
+            Format("the %s byte is 0x%02X, neither \"Y\" nor \"N\"; the editor reads it as "
+                   "\"N\" and writes \"N\"",
+                   flag.field, flag.value));
   }
 }
 
@@ -89,7 +79,7 @@ CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uin
   report.length = length;
   report.layout = ScanStructure(bytes);
   report.recordsRead = std::min(report.layout.CompleteRecords, kSlotCount);
-  Collector out{report};
+  FindingList out;
   CheckLength(out, report);
 
   EntryTable table{};
@@ -97,6 +87,7 @@ CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uin
     CheckFlags(out, RecordAt(bytes, slot), slot);
     UnpackRecord(RecordAt(bytes, slot), table[slot]);
   }
+  report.findings = std::move(out.items);
   for (Finding& finding : JudgeTree(table, report.recordsRead)) {
     report.findings.push_back(std::move(finding));
   }
