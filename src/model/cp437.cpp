@@ -123,4 +123,18 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing) {
+  bytes.clear();
+  bool fits = true;
+  while (!text.empty()) {
+    char32_t u = 0;
+    text.remove_prefix(static_cast<size_t>(DecodeUtf8(text, u)));
+    const int c = Cp437FromUnicode(u);
+    if (c < 0 && fits) missing = u;
+    fits = fits && c >= 0;
+    bytes += static_cast<char>(c);
+  }
+  return fits;
+}
+
 }  // namespace areaedit

@@ -23,6 +23,10 @@ void AppendUtf8(std::string& out, char32_t u);
 // else as a blank), for showing names outside the editor.
 std::string Cp437ToUtf8(std::string_view bytes, bool nulAsSymbol = false);
 
+// The other way: text as code page 437 bytes into bytes; false when a character has no
+// such byte, with missing set to the first of them (U+FFFD for malformed UTF-8).
+bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing);
+
 // Decodes one UTF-8 sequence at the front of text; returns its length (0 when text is
 // empty) and the code point. A malformed sequence (a stray or unused byte, a sequence cut
 // short, an overlong form, a surrogate, a value past U+10FFFF) gives U+FFFD and 1, so the

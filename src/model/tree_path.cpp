@@ -14,14 +14,8 @@ namespace {
 // The code page 437 bytes of a UTF-8 name; none when a character has no byte there.
 std::optional<std::string> Cp437Name(std::string_view utf8) {
   std::string bytes;
-  while (!utf8.empty()) {
-    char32_t u = 0;
-    const int length = DecodeUtf8(utf8, u);
-    const int byte = Cp437FromUnicode(u);
-    if (byte < 0) return std::nullopt;
-    bytes += static_cast<char>(byte);
-    utf8.remove_prefix(length);
-  }
+  char32_t missing = 0;
+  if (!Utf8ToCp437(utf8, bytes, missing)) return std::nullopt;
   return bytes;
 }
 

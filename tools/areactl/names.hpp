@@ -6,13 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "model/cp437.hpp"  // Utf8ToCp437, for every caller of these names
 #include "model/entry_table.hpp"
 
 namespace areaedit::areactl {
-
-// text as code page 437 bytes into bytes; false when a character has no such byte,
-// with missing set to the first of them (U+FFFD for malformed UTF-8).
-bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing);
 
 // "U+20AC".
 std::string CodePoint(char32_t u);
