@@ -2,20 +2,10 @@
 
 #include <ostream>
 
+#include "browser/load_hints.hpp"
 #include "console/runtime_error.hpp"
 
 namespace areaedit {
-
-namespace {
-
-// The command that opens the same file for reading, as the user would type it.
-std::string ReadOnlyCommand(const std::string& path) {
-  std::string command = "areaedit --read-only";
-  if (path != kStructureFileName) command.append(" ").append(Printable(path));
-  return command;
-}
-
-}  // namespace
 
 int ClaimForEditing(EditorState& state, std::ostream& err) {
   if (state.Options.ReadOnly) return 0;
@@ -28,7 +18,7 @@ int ClaimForEditing(EditorState& state, std::ostream& err) {
   err << "areaedit: another program";
   if (lock.Holder > 0) err << " (process " << lock.Holder << ")";
   err << " holds the folder of " << path << " for writing, one writer at a time, so " << path
-      << " is not opened for editing; '" << ReadOnlyCommand(state.Options.Path)
+      << " is not opened for editing; 'areaedit --read-only" << PathArgument(state.Options.Path)
       << "' opens it for reading only.\n";
   return kLockHeldExitCode;
 }

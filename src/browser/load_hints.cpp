@@ -22,14 +22,12 @@ bool ReadableFile(const std::string& path) {
   return regular;
 }
 
-// The words to type for path: nothing for the editor's own default, so that the hint
-// reads as the plain command.
+}  // namespace
+
 std::string PathArgument(const std::string& path) {
   if (path == kStructureFileName) return "";
   return std::string(" ").append(Printable(path));
 }
-
-}  // namespace
 
 std::string LoadOpenHint(int number, const std::string& path, OpenFor mode) {
   if (number == error::FileNotFound) {

@@ -13,4 +13,8 @@ namespace areaedit {
 // that can be read but not written is opened by --read-only.
 std::string LoadOpenHint(int number, const std::string& path, OpenFor mode);
 
+// The words to type after a command for path: nothing for the editor's own default,
+// so that a hint reads as the plain command.
+std::string PathArgument(const std::string& path);
+
 }  // namespace areaedit
