@@ -108,7 +108,7 @@ void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
 }
 
 // A row is tried moved only where at least this many of its changed cells would come
-// right: a try costs a copy of the shadow, and one cell seldom pays for two sequences.
+// right: one cell seldom pays for two sequences.
 constexpr int kFewestMovedCells = 2;
 
 // Whether the changed part of the row, from its first to its last changed cell, looks
@@ -141,6 +141,36 @@ void MoveCells(int first, int last, int step, int y, FrameWriter& writer) {
   }
 }
 
+// All that writing one row can change in the shadow: that row's cells, the cursor, the
+// pen and the character set. Writing row y reads and writes nothing else, so this is
+// enough to write the row one way, go back, and write it another.
+struct RowState {
+  std::array<ShownCell, kScreenWidth> cells;
+  Pen current;
+  bool currentKnown;
+  int cursorX;
+  int cursorY;
+  bool lineDrawing;
+};
+
+RowState SaveRow(int y, const FrameWriter& writer) {
+  const TerminalShadow& shadow = writer.shadow;
+  RowState state{
+      {}, shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
+  std::copy_n(&shadow.Cells[y * kScreenWidth], kScreenWidth, state.cells.begin());
+  return state;
+}
+
+void RestoreRow(int y, const RowState& state, FrameWriter& writer) {
+  TerminalShadow& shadow = writer.shadow;
+  std::copy(state.cells.begin(), state.cells.end(), &shadow.Cells[y * kScreenWidth]);
+  shadow.Current = state.current;
+  shadow.CurrentKnown = state.currentKnown;
+  shadow.CursorX = state.cursorX;
+  shadow.CursorY = state.cursorY;
+  writer.lineDrawing = state.lineDrawing;
+}
+
 void EncodeRow(const Frame& frame, int y, bool repaint, FrameWriter& writer) {
   RowChange row;
   CompareRow(frame, y, repaint, writer, row);
@@ -154,20 +184,21 @@ void EncodeRow(const Frame& frame, int y, bool repaint, FrameWriter& writer) {
   // Both ways, and the shorter kept; where they are as long, the moved way, which
   // writes fewer cells and so, when typing, leaves the pen in the typed text's colours
   // for the next character.
-  TerminalShadow moved = writer.shadow;
+  const RowState before = SaveRow(y, writer);
   std::string movedOut;
-  FrameWriter movedWriter{writer.style, moved, movedOut, writer.lineDrawing};
+  FrameWriter movedWriter{writer.style, writer.shadow, movedOut, writer.lineDrawing};
   MoveCells(row.firstChanged, row.lastChanged, step, y, movedWriter);
   RowChange rest;
   CompareRow(frame, y, false, movedWriter, rest);
   WriteRow(rest, y, movedWriter);
+  const RowState moved = SaveRow(y, movedWriter);
+  RestoreRow(y, before, writer);
   const size_t start = writer.out.size();
   WriteRow(row, y, writer);
   if (movedOut.size() <= writer.out.size() - start) {
     writer.out.resize(start);
     writer.out += movedOut;
-    writer.shadow = moved;
-    writer.lineDrawing = movedWriter.lineDrawing;
+    RestoreRow(y, moved, writer);
   }
 }
 
