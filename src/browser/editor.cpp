@@ -97,6 +97,9 @@ void FinishKey(EditorState& state, const AfterKey& after) {
 constexpr uint8_t kNoticeAttribute = 0x0E;
 // On row 17 for the whole run.
 constexpr std::string_view kReadOnlyNotice = " Read-only: nothing is saved";
+// On row 17 for the whole run when the file held bytes the load did not take; the
+// save keeps the file as it was found first.
+constexpr std::string_view kDamagedNotice = " File damaged: areactl check";
 
 // Row 16: the notice of the last key, else the entry waiting to be put. A row that
 // has nothing to say shows the picture, as it does before any notice.
@@ -142,8 +145,8 @@ void StartUp(EditorState& state) {
   state.ExitRequested = false;
   LoadPalette();
   DrawBackground();
-  LoadStructure(*state.table, state.folder, state.Options.Path,
-                state.Options.ReadOnly ? OpenFor::Reading : OpenFor::Editing);
+  state.Found = LoadStructure(*state.table, state.folder, state.Options.Path,
+                              state.Options.ReadOnly ? OpenFor::Reading : OpenFor::Editing);
   InitDisplayDefaults();
   state.Selection = 1;
 }
@@ -164,6 +167,8 @@ void DrawTurn(EditorState& state) {
   DrawNotice(state);
   if (state.Options.ReadOnly) {
     PutText(kNoticeAttribute, kMenuX, kReadOnlyNoticeY, kReadOnlyNotice);
+  } else if (state.Found.Damaged) {
+    PutText(kNoticeAttribute, kMenuX, kReadOnlyNoticeY, kDamagedNotice);
   }
   PutText(0x0A, kSelectionPrompt, "Your Selection:      ");
 }
@@ -182,7 +187,7 @@ SaveReport ShutDown(EditorState& state) {
   // Read-only: nothing is written, not even a temporary file; the report names no file.
   SaveReport report;
   if (!state.Options.ReadOnly)
-    report = SaveStructure(*state.table, state.folder, state.Options.Path);
+    report = SaveStructure(*state.table, state.folder, state.Options.Path, state.Found);
   delete state.table;
   delete state.list;
   state.table = nullptr;

@@ -38,6 +38,7 @@ struct EditorState {
   bool ExitRequested = false;
   // The structure file's folder, opened at start-up and kept open for the save.
   StructureFolder folder;
+  FoundFile Found;  // what the load found beyond the records it took
 
   ChangeHistory History;       // what U and R take back and make again
   EntryIndex MarkedEntry = 0;  // taken with T, waiting for P; 0 when none

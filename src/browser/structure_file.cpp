@@ -18,6 +18,7 @@
 #include "screen/layout.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
+#include "storage/kept_copy.hpp"
 #include "storage/paths.hpp"
 #include "storage/safe_save.hpp"
 #include "storage/structure_format.hpp"
@@ -28,7 +29,9 @@ namespace areaedit {
 namespace {
 
 constexpr int kRecordsPerDot = 20;
-constexpr int kMostKeptNames = 1000;
+// A damaged file is kept whole before a save replaces it; one larger than this is no
+// structure file a board wrote, and is refused rather than read into memory.
+constexpr uint64_t kLargestFoundFile = 64u << 20;
 
 void StartProgressLine(std::string_view text) {
   WriteLine();
@@ -76,6 +79,21 @@ void StopOnFailure(int number, ErrorSite where) {
   if (number != 0) RuntimeErrorStop(number, where);
 }
 
+// The rest of a damaged file after what the load took, so that the whole file as found
+// can be kept before a save replaces it.
+void ReadRest(InputFile& file, const std::string& path, std::vector<uint8_t>& bytes) {
+  if (file.Length() > kLargestFoundFile) {
+    EndProgram(kRefusedExitCode,
+               Printable(path) +
+                   " is far longer than any structure file and holds what the editor cannot "
+                   "load; the file is left as it is.\r\n");
+  }
+  const size_t start = bytes.size();
+  bytes.resize(file.Length());
+  size_t got = 0;
+  StopOnFailure(file.Read({bytes.data() + start, bytes.size() - start}, got), site::LoadReadRecord);
+}
+
 // A save step's result: the outcomes that say the file is not the one loaded, or
 // another program is writing it, come back; any other failure stops.
 int Changed(int result, ErrorSite where) {
@@ -97,30 +115,6 @@ int EntriesInUse(const EntryTable& table) {
   int entries = 0;
   for (int i = 1; i <= kSlotCount; ++i) entries += table[i].InUse != 0 ? 1 : 0;
   return entries;
-}
-
-// "vaskfile-1.dat" and on: a new name beside the file that nothing has, for the tree
-// of a run that could not be saved over it. Created exclusively, never through a link.
-int WriteBeside(const StructureFolder& folder, std::span<const uint8_t> bytes, std::string& name) {
-  const std::string base = folder.Name();
-  const size_t dot = base.rfind('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-  const std::string ending = stem.size() == base.size() ? "" : base.substr(dot);
-  for (int n = 1; n <= kMostKeptNames; ++n) {
-    name = stem + "-" + std::to_string(n) + ending;
-    const int fd = openat(folder.Fd(), name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return ErrorNumber(errno, FileStep::Create);
-    int failure = WriteAll(fd, bytes);
-    if (failure == 0 && fsync(fd) != 0 && errno != EINVAL) {
-      failure = ErrorNumber(errno, FileStep::Flush);
-    }
-    close(fd);
-    if (failure != 0) unlinkat(folder.Fd(), name.c_str(), 0);
-    return failure;
-  }
-  return error::AccessDenied;
 }
 
 // One whole save of file into the loaded file. 0 once the new file is in place, with
@@ -192,7 +186,7 @@ void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folde
                         ChangedFileCopy& copy) {
   if (!copy.tried) {
     copy.tried = true;
-    copy.failure = WriteBeside(folder, file, copy.name);
+    copy.failure = WriteBeside(folder, "", file, copy.name);
   }
   if (!Replaceable(folder)) KeepOtherVersion(folder, copy);
   const std::string shown =
@@ -206,10 +200,36 @@ void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folde
   folder.Remember(now);
 }
 
+// The run's tree in a new file beside the structure file, and the end of the closing
+// message that says where it went (or that it could not be written).
+std::string KeepTreeBeside(const EntryTable& table, const StructureFolder& folder) {
+  std::string kept;
+  const int failure = WriteBeside(folder, "", EncodeStructure(table), kept);
+  if (failure == 0)
+    return "this run's tree is saved as " + Printable(folder.PathOf(kept)) + ".\r\n";
+  return "this run's tree could not be saved beside it (" + std::string(ErrorText(failure)) +
+         ") and is lost.\r\n";
+}
+
+// Keeps the damaged file as it was found, before the save replaces it, and returns the
+// kept copy's path. Where it cannot be kept the file is not replaced either: the run's
+// tree goes beside it and the program ends, so that neither is lost.
+std::string KeepDamagedFile(const EntryTable& table, const StructureFolder& folder,
+                            const FoundFile& found) {
+  std::string kept;
+  const int failure = KeepAsFound(folder, found.Bytes, kept);
+  if (failure == 0) return folder.PathOf(kept);
+  std::string message = Printable(folder.PathOf(folder.Name()));
+  message += " is damaged and could not be kept as it was found (" +
+             std::string(ErrorText(failure)) + "), so it is left as it is; ";
+  message += KeepTreeBeside(table, folder);
+  EndProgram(kRefusedExitCode, message);
+}
+
 }  // namespace
 
-void LoadStructure(EntryTable& table, StructureFolder& folder, const std::string& path,
-                   OpenFor mode) {
+FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::string& path,
+                        OpenFor mode) {
   StartProgressLine("Loading ");
   // Free before the file is opened, so that a stop on a missing file leaves no slot in use.
   for (int i = 1; i <= kSlotCount; ++i) table[i].InUse = 0;
@@ -236,19 +256,31 @@ void LoadStructure(EntryTable& table, StructureFolder& folder, const std::string
   const DecodeResult loaded = DecodeStructure({buffer.data(), kCountBytes + got}, table);
   for (int i = kRecordsPerDot; i <= loaded.SlotsFilled; i += kRecordsPerDot) WriteChar('.');
   StopOnFailure(failure, site::LoadReadRecord);
+  FoundFile found;
+  if (HoldsBytesNotLoaded(count, file.Length())) {
+    found.Damaged = true;
+    if (mode == OpenFor::Editing) {  // only a save needs the bytes
+      found.Bytes.assign(buffer.data(), buffer.data() + kCountBytes + got);
+      ReadRest(file, path, found.Bytes);
+    }
+  }
   StopOnFailure(file.Close(), site::LoadClose);
   EndProgressLine();
+  return found;
 }
 
-SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
-                         const std::string& path) {
+SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder, const std::string& path,
+                         const FoundFile& found) {
   const std::vector<uint8_t> file = EncodeStructure(table);
   ChangedFileCopy copy;
+  std::string keptAsFound;
   for (;;) {
     StartProgressLine("Saving Directory Structure.");
     if (!folder.IsOpen()) OpenFolder(folder, path, site::SaveCreate);
+    if (found.Damaged && keptAsFound.empty()) keptAsFound = KeepDamagedFile(table, folder, found);
     SaveReport report;
     report.Entries = EntriesInUse(table);
+    report.KeptAsFound = keptAsFound;
     const int changed = TrySave(file, folder, path, report);
     if (changed == 0) {
       if (copy.Written()) {
@@ -274,6 +306,10 @@ std::string DescribeSave(const SaveReport& report) {
   } else {
     line += "; " + std::string(version) + " is kept as " + Printable(report.Backup) + ".\n";
   }
+  if (!report.KeptAsFound.empty()) {
+    line.pop_back();
+    line += " The damaged file as it was found is kept as " + Printable(report.KeptAsFound) + ".\n";
+  }
   return line;
 }
 
@@ -293,14 +329,7 @@ void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, int out
   message += outcome == outcome::LockHeld ? " is being written by another program"
                                           : " was replaced by another program while the editor ran";
   message += ", so it is left as it is; ";
-  std::string kept;
-  const int failure = WriteBeside(folder, EncodeStructure(table), kept);
-  if (failure == 0) {
-    message += "this run's tree is saved as " + Printable(folder.PathOf(kept)) + ".\r\n";
-  } else {
-    message += "this run's tree could not be saved beside it (" + std::string(ErrorText(failure)) +
-               ") and is lost.\r\n";
-  }
+  message += KeepTreeBeside(table, folder);
   EndProgram(kRefusedExitCode, message);
 }
 

@@ -3,7 +3,9 @@
 // another, as the editor loads it at start-up and saves it at the end, with the
 // progress lines and the stops that go with them.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/entry_table.hpp"
 #include "storage/input_file.hpp"
@@ -20,8 +22,17 @@ namespace areaedit {
 // anything could be saved over the file. The file is opened as mode says:
 // OpenFor::Editing refuses a file that cannot be written (run-time error 5),
 // OpenFor::Reading takes any file that can be read.
-void LoadStructure(EntryTable& table, StructureFolder& folder,
-                   const std::string& path = kStructureFileName, OpenFor mode = OpenFor::Editing);
+//
+// A file that holds bytes the load takes no record from (a count of 0 or below, or one
+// smaller than the records that follow, or a partial record at the end) loads as the
+// count says, and comes back Damaged, with its whole bytes when opened for editing.
+struct FoundFile {
+  bool Damaged = false;
+  std::vector<uint8_t> Bytes;  // the file as found, for the save to keep
+};
+FoundFile LoadStructure(EntryTable& table, StructureFolder& folder,
+                        const std::string& path = kStructureFileName,
+                        OpenFor mode = OpenFor::Editing);
 
 // What a save did, for the line the editor leaves on the terminal when it ends.
 struct SaveReport {
@@ -32,6 +43,8 @@ struct SaveReport {
   // it: the backup holds that program's version.
   bool OverOtherVersion = false;
   int ExitCode = 0;  // for the end of the run: 0, or kReplacedChangedFileExitCode
+  // The file was damaged when loaded: where it is kept as it was found.
+  std::string KeptAsFound = {};
 };
 
 // Writes slots 1 to N (the highest slot in use) back into the file that was loaded
@@ -52,8 +65,14 @@ struct SaveReport {
 // backup, and removes the copy beside it; Keep ends the program with a message naming
 // the copy and kKeptChangedFileExitCode. When another program is writing the file at
 // that moment, see StopOnChangedFile.
+//
+// A damaged file (found, from LoadStructure) is first kept as it was found under a new
+// name beside it (KeepAsFound, storage/kept_copy.hpp), which the report names; where
+// that fails the file is not replaced: the run's tree is kept beside it and the program
+// ends with a message and kRefusedExitCode.
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
-                         const std::string& path = kStructureFileName);
+                         const std::string& path = kStructureFileName,
+                         const FoundFile& found = FoundFile{});
 
 // The same for "vaskfile.dat" here, with a folder opened for this call alone: the file
 // is the one found now.

@@ -43,6 +43,14 @@ constexpr size_t StructureLength(int count) {
   return kCountBytes + static_cast<size_t>(count > 0 ? count : 0) * kRecordBytes;
 }
 
+// Whether a file of length bytes whose count field reads count holds bytes that a
+// load takes no record from: records after a count of 0 or below, more records than
+// the count, or part of one. A count above 1000 is refused rather than loaded, and a
+// file shorter than its count ends the load, so neither counts here.
+constexpr bool HoldsBytesNotLoaded(int16_t count, uint64_t length) {
+  return count <= kSlotCount && length > StructureLength(count);
+}
+
 using EntryText = std::array<uint8_t, kEntryTextBytes>;
 using Word = std::array<uint8_t, 2>;
 
