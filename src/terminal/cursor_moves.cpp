@@ -10,16 +10,10 @@ constexpr int kColumns = 80;
 // Past this many, a relative move is shorter than that many line feeds or backspaces.
 constexpr int kMostSingleSteps = 3;
 
-void AppendNumber(int number, std::string& out) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
-}
-
 // CSI n letter, with n left out where it is 1.
 void AppendRelative(int count, char letter, std::string& out) {
   out += "\x1b[";
-  if (count > 1) AppendNumber(count, out);
+  if (count > 1) AppendNumber(out, count);
   out += letter;
 }
 
@@ -43,6 +37,12 @@ void KeepShorter(std::string candidate, std::string& best) {
 
 }  // namespace
 
+void AppendNumber(std::string& out, int number) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
 std::string VerticalMove(int fromY, int toY) {
   std::string move;
   if (toY > fromY && toY - fromY <= kMostSingleSteps) {
@@ -63,10 +63,10 @@ std::string RowStartMove(int fromY, int toY) {
 
 void AppendCursorPosition(int x, int y, std::string& out) {
   out += "\x1b[";
-  AppendNumber(y + 1, out);
+  AppendNumber(out, y + 1);
   if (x > 0) {
     out += ';';
-    AppendNumber(x + 1, out);
+    AppendNumber(out, x + 1);
   }
   out += 'H';
 }

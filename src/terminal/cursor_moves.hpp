@@ -7,6 +7,10 @@
 
 namespace areaedit {
 
+// Appends number in decimal, as control sequences take their parameters: no sign for
+// the positive numbers they carry, no leading zeros.
+void AppendNumber(std::string& out, int number);
+
 // Appends the move from column fromX of row fromY to column toX of row toY, 0-based.
 // fromX may be the screen width, where a cursor waits to wrap after the last column,
 // and fromX or fromY negative when where the cursor stands is not known. Nothing when

@@ -1,7 +1,6 @@
 #include "terminal/shadow_writer.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "terminal/cursor_moves.hpp"
 
@@ -57,12 +56,6 @@ bool RewriteCells(int x, int toX, int y, const FrameWriter& writer, std::string&
 constexpr ShownCell kUnknownCell{0, {kAnyColour, kAnyColour, kAnyFlags}};
 
 }  // namespace
-
-void AppendNumber(std::string& out, int number) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
-}
 
 void AppendPen(const Pen& wanted, FrameWriter& writer) {
   TerminalShadow& shadow = writer.shadow;

@@ -19,8 +19,6 @@ struct FrameWriter {
   bool lineDrawing = false;
 };
 
-void AppendNumber(std::string& out, int number);
-
 // One select-graphic-rendition sequence that turns the terminal's current colours
 // into wanted, or nothing when they already fit.
 void AppendPen(const Pen& wanted, FrameWriter& writer);
