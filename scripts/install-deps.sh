@@ -13,7 +13,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   mandoc man-db dpkg-dev lintian libxml2-utils
 )
 

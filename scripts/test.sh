@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with the dev preset (debug, warnings as errors,
+# Installs what is missing, checks that every C++ file is formatted as .clang-format
+# says (scripts/check-format.sh), builds with the dev preset (debug, warnings as errors,
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, builds the
 # release preset and runs each benchmark once, briefly, then runs each
 # libFuzzer target for a bounded time under the sanitizers, and last checks the Debian
@@ -8,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/check-format.sh
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 ctest --preset dev -j "$(nproc)"
