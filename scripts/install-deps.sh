@@ -12,7 +12,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev
+  libvterm-dev libpng-dev librsvg2-bin fonts-dejavu-core
   clang libclang-rt-dev clang-format
   mandoc man-db dpkg-dev lintian libxml2-utils
 )

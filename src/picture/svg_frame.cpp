@@ -120,10 +120,6 @@ bool IsText(uint8_t c) {
 }
 
 void AppendGlyph(std::string& out, uint8_t c) {
-  if (IsBlank(c)) {
-    out += ' ';
-    return;
-  }
   switch (c) {
     case '&':
       out += "&amp;";
@@ -139,46 +135,23 @@ void AppendGlyph(std::string& out, uint8_t c) {
   }
 }
 
-// One text element for the glyphs from x to end (exclusive) on row y, each placed at
-// its own cell so that the font's advance does not matter.
-void AppendTextRun(std::string& out, const Picture& picture, int x, int end, int y) {
-  out += "<text x=\"";
-  for (int i = x; i < end; ++i) {
-    if (i > x) out += ' ';
-    out += std::to_string(i * kWidth);
-  }
-  char head[64];
-  std::snprintf(head, sizeof head, "\" y=\"%d\" fill=\"#%06x\">", y * kHeight + kBaseline,
-                static_cast<unsigned>(ForegroundOf(picture, CellAt(picture, x, y))));
-  out += head;
-  for (int i = x; i < end; ++i) AppendGlyph(out, CellAt(picture, i, y).Character);
-  out += "</text>\n";
-}
-
-// Runs of text in one foreground tint; blanks inside a run stay in it (their own
-// foreground cannot be seen), blocks and a change of tint end it.
+// One text element per glyph, anchored at the middle of its cell. A run of cells in one
+// element does not survive every renderer: some collapse its blanks even when told to
+// keep them, some ignore a list of positions and advance by the font's own width, so
+// the run drifts off its cells. A lone glyph centred on its cell lands there in all of
+// them, whatever the font's advance.
 void AppendTexts(std::string& out, const Picture& picture) {
   for (int y = 0; y < kScreenHeight; ++y) {
-    int x = 0;
-    while (x < kScreenWidth) {
-      if (!IsText(CellAt(picture, x, y).Character)) {
-        ++x;
-        continue;
-      }
-      const uint32_t tint = ForegroundOf(picture, CellAt(picture, x, y));
-      int end = x + 1;
-      int lastText = x;
-      while (end < kScreenWidth) {
-        const Cell next = CellAt(picture, end, y);
-        if (BlockOf(next.Character).IsBlock) break;
-        if (IsText(next.Character)) {
-          if (ForegroundOf(picture, next) != tint) break;
-          lastText = end;
-        }
-        ++end;
-      }
-      AppendTextRun(out, picture, x, lastText + 1, y);
-      x = lastText + 1;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Cell cell = CellAt(picture, x, y);
+      if (!IsText(cell.Character)) continue;
+      char head[80];
+      std::snprintf(head, sizeof head, "<text x=\"%d\" y=\"%d\" fill=\"#%06x\">",
+                    x * kWidth + kWidth / 2, y * kHeight + kBaseline,
+                    static_cast<unsigned>(ForegroundOf(picture, cell)));
+      out += head;
+      AppendGlyph(out, cell.Character);
+      out += "</text>\n";
     }
   }
 }
@@ -201,7 +174,7 @@ std::string FrameToSvg(const Frame& frame) {
   AppendBlocks(out, picture);
   out += "</g>\n";
   std::snprintf(head, sizeof head,
-                "<g font-family=\"%s\" font-size=\"%s\" xml:space=\"preserve\">\n", kFontFamily,
+                "<g font-family=\"%s\" font-size=\"%s\" text-anchor=\"middle\">\n", kFontFamily,
                 kFontSize);
   out += head;
   AppendTexts(out, picture);

@@ -5,8 +5,9 @@
 // Each cell is kSvgCellWidth by kSvgCellHeight pixels. Backgrounds are rectangles in
 // the registers' 24-bit tints; the full and half blocks are rectangles too, so that
 // the frame's borders meet without gaps whatever font the viewer has; every other
-// glyph is its code page 437 character in a monospace font, placed at its cell. The
-// cursor is not drawn, and blinking text stands still: a still picture has no time.
+// glyph is its code page 437 character in a monospace font, one text element a cell,
+// centred on it. The cursor is not drawn, and blinking text stands still: a still
+// picture has no time.
 
 #include <string>
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -43,6 +44,16 @@ std::string ScreenAfter(std::initializer_list<KeyItem> keys) {
   return FrameToSvg({session.terminal.shownCells, 1, 1, ColourRegisterValues()});
 }
 
+// The ASCII glyphs of the picture's text elements on cell row y, each at its cell.
+std::string RowText(const std::string& svg, int y) {
+  const std::regex text("<text x=\"(\\d+)\" y=\"" + std::to_string(y * kSvgCellHeight + 15) +
+                        "\" fill=\"#[0-9a-f]{6}\">([ -~])</text>");
+  std::string row(kScreenWidth, ' ');
+  for (std::sregex_iterator it(svg.begin(), svg.end(), text), end; it != end; ++it)
+    row.at(std::stoi((*it)[1]) / kSvgCellWidth) = (*it)[2].str()[0];
+  return row;
+}
+
 struct FirstScreen : InTemporaryFolder {
   void SetUp() override {
     InTemporaryFolder::SetUp();
@@ -55,7 +66,7 @@ TEST_F(FirstScreen, IsWhatTheEditorShowsAtItsFirstKey) {
   ASSERT_EQ(picture.exitCode, 0) << picture.err;
   EXPECT_EQ(picture.err, "");
   EXPECT_EQ(picture.out, ScreenAfter({}));
-  EXPECT_NE(picture.out.find(">Your Selection:</text>"), std::string::npos);
+  EXPECT_NE(RowText(picture.out, 22).find("Your Selection:"), std::string::npos);
   EXPECT_EQ(picture.out.find("Read-only"), std::string::npos);
 }
 

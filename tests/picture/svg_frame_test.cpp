@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "model/cp437.hpp"
+#include "picture/block_quarters.hpp"
 #include "screen/background.hpp"
 #include "support/session.hpp"
 #include "terminal/virtual_terminal.hpp"
@@ -21,13 +22,14 @@ using namespace std::literals;
 using testing::ConsoleSession;
 using testing::ExpectedGlyph;
 using testing::ExpectedRgb;
+using testing::QuarterIsForeground;
 
 constexpr int kPixelsWide = kScreenWidth * kSvgCellWidth;
 constexpr int kPixelsHigh = kScreenHeight * kSvgCellHeight;
 constexpr uint32_t kUnpainted = 0xFF000000;
 
-// The SVG read back: the colour of every pixel after the rectangles, in document
-// order, and the character that each text element puts in each cell.
+// The SVG read back as markup: the colour of every pixel after the rectangles, in
+// document order, and the character that each text element puts in each cell.
 struct ReadBack {
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kPixelsWide * kPixelsHigh, kUnpainted);
   std::vector<char32_t> glyphs = std::vector<char32_t>(kCellCount, U' ');
@@ -60,48 +62,21 @@ ReadBack Read(const std::string& svg) {
         back.pixels[py * kPixelsWide + px] = fill;
     }
   }
-  const std::regex text(R"re(<text x="([\d ]+)" y="(\d+)" fill="#([0-9a-f]{6})">([^<]*)</text>)re");
+  const std::regex text(R"re(<text x="(\d+)" y="(\d+)" fill="#([0-9a-f]{6})">([^<]*)</text>)re");
   for (std::sregex_iterator it(svg.begin(), svg.end(), text), end; it != end; ++it) {
-    std::vector<int> xs;
-    std::istringstream positions((*it)[1]);
-    for (int x; positions >> x;) xs.push_back(x);
+    const int x = std::stoi((*it)[1]);
     const int row = std::stoi((*it)[2]) / kSvgCellHeight;
     const uint32_t fill = std::stoul((*it)[3], nullptr, 16);
-    const std::string owned = Unescape((*it)[4]);
-    std::string_view glyphs = owned;
-    for (int x : xs) {
-      char32_t u = 0;
-      const int length = DecodeUtf8(glyphs, u);
-      if (length == 0 || x % kSvgCellWidth != 0) {
-        back.problems += "text positions and characters disagree; ";
-        break;
-      }
-      glyphs.remove_prefix(length);
-      back.glyphs[row * kScreenWidth + x / kSvgCellWidth] = u;
-      back.glyphColours[row * kScreenWidth + x / kSvgCellWidth] = fill;
+    const std::string glyph = Unescape((*it)[4]);
+    char32_t u = 0;
+    if (x % kSvgCellWidth != kSvgCellWidth / 2 || DecodeUtf8(glyph, u) != int(glyph.size())) {
+      back.problems += "a text is not one glyph in the middle of its cell; ";
+      continue;
     }
-    if (!glyphs.empty()) back.problems += "characters left over in a text; ";
+    back.glyphs[row * kScreenWidth + x / kSvgCellWidth] = u;
+    back.glyphColours[row * kScreenWidth + x / kSvgCellWidth] = fill;
   }
   return back;
-}
-
-// What each quarter of a cell must show: the foreground where a block covers it, the
-// background elsewhere.
-bool QuarterIsForeground(uint8_t c, int right, int lower) {
-  switch (c) {
-    case 0xDB:
-      return true;
-    case 0xDC:
-      return lower == 1;
-    case 0xDF:
-      return lower == 0;
-    case 0xDD:
-      return right == 0;
-    case 0xDE:
-      return right == 1;
-    default:
-      return false;
-  }
 }
 
 // "" when the read-back picture shows the frame's cells; else the first difference.
@@ -186,7 +161,7 @@ TEST_F(SvgPicture, FollowsTheRegistersAndTheTextModesStandardColours) {
   const std::string retinted = FrameToSvg(Current());
   EXPECT_NE(retinted, tinted);
   EXPECT_EQ(DifferenceFromFrame(Read(retinted), Current()), "");
-  EXPECT_NE(retinted.find("fill=\"#285179\">A&lt;&amp;&gt;"), std::string::npos);
+  EXPECT_NE(retinted.find("fill=\"#285179\">&lt;</text>"), std::string::npos);
 
   SetTextMode();  // blank in 07: one grey-on-black rectangle a row, no text
   const std::string plain = FrameToSvg(Current());
