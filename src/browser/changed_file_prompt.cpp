@@ -1,5 +1,6 @@
 #include "browser/changed_file_prompt.hpp"
 
+#include "commands/answer_keys.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "screen/layout.hpp"
@@ -39,7 +40,9 @@ ChangedFileAnswer AskAboutChangedFile(std::string_view besideName) {
                 {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
   MoveCursorTo(CursorAt({kTextX + 22, 15}));  // just after "[K]eep it? "
   for (;;) {
-    const uint8_t key = UpperCaseAscii(ReadKey());
+    const Key typed = ReadAnswerKey();
+    if (typed.kind != Key::Kind::Character) continue;  // Insert is no R, Left no K
+    const uint8_t key = UpperCaseAscii(typed.code);
     if (key == 'R') return ChangedFileAnswer::Replace;
     if (key == 'K') return ChangedFileAnswer::Keep;
   }

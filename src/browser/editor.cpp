@@ -7,6 +7,7 @@
 #include "browser/menu.hpp"
 #include "browser/structure_file.hpp"
 #include "browser/view.hpp"
+#include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
@@ -32,8 +33,6 @@ void ListCurrentDirectory(EditorState& state) {
   ListChildren(state.CurrentDirectory, Table(state), List(state));
 }
 
-AfterKey ExtendedKey(EditorState& state);
-
 // Movement only changes the number; the next turn's wrap keeps it on a line.
 constexpr KeyBinding kExtendedKeys[] = {
     {scan::Up, false, false, SelectPrevious},  {scan::Down, false, false, SelectNext},
@@ -48,7 +47,6 @@ constexpr KeyBinding kLoopKeys[] = {
     {keys::kEsc, false, false, RequestExit},
     {keys::kEnter, true, false, EnterSelected},
     {'M', false, true, Make},
-    {0x00, false, false, ExtendedKey},
     {'D', true, true, Delete},
     {'E', true, true, EditSelectedName},
     {'C', true, true, ChangeSelectedListNumber},
@@ -73,9 +71,21 @@ AfterKey Dispatch(const KeyBinding (&table)[Size], uint8_t key, EditorState& sta
   return {};
 }
 
-AfterKey ExtendedKey(EditorState& state) {
-  const uint8_t scanCode = ReadKey();  // scan codes are not upper-cased
-  return Dispatch(kExtendedKeys, scanCode, state);
+// A character key is upper-cased; a scan code is not, so that M (0x4D) and Right
+// (scan code 0x4D) stay apart. A paste acts as no key: it beeps once and says where
+// pasting works.
+AfterKey DispatchKey(const Key& key, EditorState& state) {
+  switch (key.kind) {
+    case Key::Kind::Character:
+      return Dispatch(kLoopKeys, UpperCaseAscii(key.code), state);
+    case Key::Kind::Extended:
+      return Dispatch(kExtendedKeys, key.code, state);
+    case Key::Kind::PasteEnd:
+      Beep();
+      return {.notice = kPasteNotice};
+    default:
+      return {};
+  }
 }
 
 // What every action leaves to the loop. A mark on an entry that a change has freed (a
@@ -109,8 +119,9 @@ void DrawNotice(EditorState& state) {
     notice.Assign(" Moving ");
     notice.Append(Table(state)[state.MarkedEntry].Name);
   }
-  if (state.NoticeRowUsed) DrawBackgroundRow(kNoticeY, kMenuX, kMenuWidth);
-  state.NoticeRowUsed = !notice.Empty();
+  // A command may have left a notice of its own there (RefusePaste); the picture goes
+  // back every turn, which changes no cell where nothing was written.
+  DrawBackgroundRow(kNoticeY, kMenuX, kMenuWidth);
   PutText(kNoticeAttribute, kMenuX, kNoticeY, notice.View().substr(0, kMenuWidth));
 }
 
@@ -175,8 +186,7 @@ void DrawTurn(EditorState& state) {
 
 void RunTurn(EditorState& state) {
   DrawTurn(state);
-  const uint8_t key = UpperCaseAscii(ReadKey());
-  FinishKey(state, Dispatch(kLoopKeys, key, state));
+  FinishKey(state, DispatchKey(ReadTypedKey(), state));
 }
 
 void RunSelectionLoop(EditorState& state) {

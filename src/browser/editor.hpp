@@ -44,9 +44,8 @@ struct EditorState {
   EntryIndex MarkedEntry = 0;  // taken with T, waiting for P; 0 when none
   FindPattern LastFind;        // what N looks for again
   bool HasLastFind = false;
-  UnshownMatch LastUnshown;    // where N goes on from while its view stays
-  std::string_view Notice;     // for row 16 of the next turn only
-  bool NoticeRowUsed = false;  // row 16 holds what an earlier turn wrote there
+  UnshownMatch LastUnshown;  // where N goes on from while its view stays
+  std::string_view Notice;   // for row 16 of the next turn only
 };
 
 // Start-up, the loop until X or Esc, shutdown, on state with its Options set (and its

@@ -1,3 +1,4 @@
+#include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "console/console.hpp"
 #include "model/branch_edit.hpp"
@@ -21,7 +22,9 @@ bool ConfirmDelete(int16_t count, int16_t selection) {
   PutText(0x0F, kSelectionPrompt, "[Y]es/[N]o:        ");
   MoveCursorTo(kYesNoCursor);
   for (;;) {
-    const uint8_t key = UpperCaseAscii(ReadKey());
+    const Key typed = ReadAnswerKey();
+    if (typed.kind != Key::Kind::Character) continue;
+    const uint8_t key = UpperCaseAscii(typed.code);
     if (key == 'Y') return true;
     if (key == 'N' || key == 'Q' || key == keys::kEsc) return false;
   }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "commands/inline_editor.hpp"
 #include "console/console.hpp"
@@ -50,7 +51,7 @@ void EditListNumber(EntryIndex entry, EntryTable& table, int16_t lineY) {
     size.Append(' ');
     DrawEditingLine(row, name.View(), 7, "", size.View());
     MoveCursor(name.Length() + static_cast<int>(shown.size()) + 14, row);
-  } while (!ApplyEditingKey(number, ReadKey()));
+  } while (!ApplyEditingKey(number, ReadKeyByte()));
   // A text that is not a number stores 0; nothing tells the operator.
   table[entry].ListNumber = ParseNumber(number.View()).Value;
 }

@@ -1,3 +1,4 @@
+#include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "commands/inline_editor.hpp"
 #include "console/console.hpp"
@@ -21,7 +22,7 @@ void EditName(EntryIndex entry, EntryTable& table, int16_t lineY) {
     // A blank stands between the name and the right marker, for the cursor.
     DrawEditingLine(row, edited.Name.View(), nameColour, " ", suffix.View());
     MoveCursor(edited.Name.Length() + 5, row);
-  } while (!ApplyEditingKey(edited.Name, ReadKey()));
+  } while (!ApplyEditingKey(edited.Name, ReadKeyByte()));
 }
 
 }  // namespace areaedit

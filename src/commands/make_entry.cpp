@@ -1,3 +1,4 @@
+#include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
@@ -36,7 +37,7 @@ uint8_t AskKind() {
     PutPanelLines(kPromptAttribute, kKindPromptY,
                   {"Is this going to be a", "[L]ist or [D]irectory? "});
     MoveCursorTo(kKindCursor);
-    const uint8_t key = UpperCaseAscii(ReadKey());
+    const uint8_t key = UpperCaseAscii(ReadKeyByte());
     if (key == 'D' || key == 'L' || key == 'Q') return key;
     WriteChar(key);
     WriteLine();

@@ -1,5 +1,6 @@
 #include "commands/panel_text.hpp"
 
+#include "commands/answer_keys.hpp"
 #include "console/console.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
@@ -24,7 +25,7 @@ void ExplainAndWait(std::initializer_list<std::string_view> lines) {
   PutPanelLines(kExplanationAttribute, kMenuY, lines);
   PutText(kPromptAttribute, kGoOnPrompt, "Press any key to go on.");
   MoveCursorTo(kGoOnCursor);
-  if (ReadKey() == 0) ReadKey();
+  ReadAnswerKey();
 }
 
 }  // namespace areaedit

@@ -16,8 +16,8 @@ void PutPanelLines(uint8_t attribute, int16_t firstY,
                    std::initializer_list<std::string_view> lines);
 
 // Clears the panel, shows the lines from its top row and "Press any key to go on.", and
-// waits for a key. That key is used up here (both bytes of an extended key) so that the
-// selection loop does not act on it.
+// waits for a key. That key is used up here so that the selection loop does not act on
+// it; a paste is no key for this (RefusePaste).
 void ExplainAndWait(std::initializer_list<std::string_view> lines);
 
 }  // namespace areaedit

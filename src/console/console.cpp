@@ -1,8 +1,10 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "console/runtime_error.hpp"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 constexpr int kLineInputLimit = 126;
+// No field takes more; the rest of a longer paste is dropped as it comes.
+constexpr size_t kMostPastedBytes = 255;
 
 struct ConsoleState {
   Terminal* terminal = nullptr;
@@ -27,8 +31,9 @@ struct ConsoleState {
   // components comes next.
   uint8_t dacIndex = 0;
   int dacComponent = 0;
-  // The scan code an extended key still owes the next ReadKey.
-  int pendingScan = -1;
+  // The text of the paste that the last key read ended; gathered while it comes.
+  std::string pasted;
+  bool pasting = false;  // a paste has begun and not yet ended
   // The cells of the last frame shown, to tell the terminal which rows changed since.
   ScreenBuffer shownCells{};
   bool shownKnown = false;
@@ -109,7 +114,8 @@ void SetTextMode() {
   state.registers = StandardRegisters();
   state.dacIndex = 0;
   state.dacComponent = 0;
-  state.pendingScan = -1;
+  state.pasted.clear();
+  state.pasting = false;
 }
 
 void ClearScreen() {
@@ -182,27 +188,46 @@ void WriteLine() {
   WriteChar(10);
 }
 
+namespace {
+
+// A paste into a line input goes in as typed text, up to the field's length; its
+// control bytes are dropped, as a paste cannot mean Enter or Esc.
+void TypePaste(Text& line, int max) {
+  const int room = std::min(max, kLineInputLimit);
+  for (char c : state.pasted) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F || line.Length() >= room) continue;
+    line.Append(c);
+    WriteChar(byte);
+  }
+}
+
+}  // namespace
+
 Text ReadLine(int max) {
   Text line;
   for (;;) {
-    const uint8_t key = ReadKey();
-    if (key == 0) {
-      ReadKey();  // an extended key's scan code: ignored
-    } else if (key == 13) {
+    const Key key = ReadTypedKey();
+    if (key.kind == Key::Kind::PasteEnd) {
+      TypePaste(line, max);
+      continue;
+    }
+    if (key.kind != Key::Kind::Character) continue;  // extended keys are ignored
+    if (key.code == keys::kEnter) {
       break;
-    } else if (key == 8) {
+    } else if (key.code == keys::kBackspace) {
       if (!line.Empty()) {
         line.RemoveLast();
         EraseLastEcho();
       }
-    } else if (key == 27) {
+    } else if (key.code == keys::kEsc) {
       while (!line.Empty()) {
         line.RemoveLast();
         EraseLastEcho();
       }
-    } else if (key >= 0x20 && line.Length() < kLineInputLimit) {
-      line.Append(static_cast<char>(key));
-      WriteChar(key);
+    } else if (key.code >= 0x20 && line.Length() < kLineInputLimit) {
+      line.Append(static_cast<char>(key.code));
+      WriteChar(key.code);
     }
     // Other control bytes are not taken into the line: echoed, they would move the
     // cursor or ring the bell.
@@ -212,25 +237,34 @@ Text ReadLine(int max) {
   return line;
 }
 
-uint8_t ReadKey() {
-  if (state.pendingScan >= 0) {
-    const auto scanCode = static_cast<uint8_t>(state.pendingScan);
-    state.pendingScan = -1;
-    return scanCode;
-  }
+Key ReadTypedKey() {
   CheckBreak();
   ShowFrame();
-  const Key key = state.terminal->ReadKey();
-  switch (key.kind) {
-    case Key::Kind::Break:
-      BreakStop();
-    case Key::Kind::Extended:
-      state.pendingScan = key.code;
-      return 0;
-    case Key::Kind::Character:
-      break;
+  for (;;) {
+    const Key key = state.terminal->ReadKey();
+    switch (key.kind) {
+      case Key::Kind::Break:
+        BreakStop();
+      case Key::Kind::PastedChar:
+        if (!state.pasting) state.pasted.clear();
+        state.pasting = true;
+        if (state.pasted.size() < kMostPastedBytes) {
+          state.pasted.push_back(static_cast<char>(key.code));
+        }
+        continue;
+      case Key::Kind::PasteEnd:
+        if (!state.pasting) state.pasted.clear();
+        state.pasting = false;
+        return key;
+      case Key::Kind::Character:
+      case Key::Kind::Extended:
+        return key;
+    }
   }
-  return key.code;
+}
+
+std::string_view PastedText() {
+  return state.pasted;
 }
 
 void ToneOn(int hz) {

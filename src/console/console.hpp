@@ -37,10 +37,14 @@ void WriteText(int16_t number);  // as decimal text
 void WriteGlyphs(std::string_view text);
 void WriteLine();  // 13 then 10
 
-// Echoed line input of at most 126 characters; returns the first max of them.
+// Echoed line input of at most 126 characters; returns the first max of them. A paste
+// is typed into it, up to max characters, without its control bytes.
 Text ReadLine(int max);
-// One key without echo; an extended key gives 0 and the next call its scan code.
-uint8_t ReadKey();
+// One key without echo, as typed: a character's byte or an extended key's scan code,
+// never one for the other. A paste comes whole as one key of kind PasteEnd, its text
+// (code page 437, at most 255 bytes) then in PastedText. Ctrl-Break stops here.
+Key ReadTypedKey();
+std::string_view PastedText();
 
 void ToneOn(int hz);  // 18 Hz and below are ignored
 void Pause(int milliseconds);

@@ -33,15 +33,18 @@ struct ColourRegister {
 using ColourRegisters = std::array<ColourRegister, kColourRegisterCount>;
 
 // A key as the PC keyboard gives it: a character byte, or an extended key's scan code.
-// Break is Ctrl-Break (Ctrl-C on a terminal).
+// Break is Ctrl-Break (Ctrl-C on a terminal). A paste that the terminal marks as one
+// comes as its characters (PastedChar, code page 437 bytes), then PasteEnd.
 struct Key {
-  enum class Kind : uint8_t { Character, Extended, Break };
+  enum class Kind : uint8_t { Character, Extended, Break, PastedChar, PasteEnd };
   Kind kind = Kind::Character;
   uint8_t code = 0;
 
   static constexpr Key Char(uint8_t c) { return {Kind::Character, c}; }
   static constexpr Key Extended(uint8_t scan) { return {Kind::Extended, scan}; }
   static constexpr Key CtrlBreak() { return {Kind::Break, 0}; }
+  static constexpr Key Pasted(uint8_t c) { return {Kind::PastedChar, c}; }
+  static constexpr Key EndOfPaste() { return {Kind::PasteEnd, 0}; }
   friend bool operator==(const Key&, const Key&) = default;
 };
 

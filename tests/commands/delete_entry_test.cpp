@@ -42,9 +42,9 @@ TEST(DeletePrompt, LabelStandsOnTheSelectedLine) {
 }
 
 TEST(DeleteConfirm, CancelKeysChangeNothing) {
-  // PgDn cancels too: its scan code is the code of Q.
+  // PgDn, whose scan code is the code of Q, is no Q: it is ignored before the n.
   const std::vector<Key> cancels[] = {Keys({"n"}), Keys({"N"}),  Keys({"q"}),
-                                      Keys({"Q"}), Keys({kEsc}), Keys({kPgDn})};
+                                      Keys({"Q"}), Keys({kEsc}), Keys({kPgDn, "n"})};
   for (const std::vector<Key>& cancel : cancels) {
     EditorSession session;
     session.Add(1, "Games", MainDirectory, true);

@@ -121,20 +121,42 @@ TEST(ConsoleColours, ForegroundBackgroundAndBlink) {
   EXPECT_EQ(Here(), (Cursor{1, 1}));
 }
 
-TEST(ConsoleKeys, ExtendedKeyGivesZeroThenItsScanCode) {
-  ConsoleSession session(Keys({"a", testing::kUp, "\r"}));
-  EXPECT_EQ(ReadKey(), 'a');
-  EXPECT_EQ(ReadKey(), 0);
-  EXPECT_EQ(ReadKey(), scan::Up);
-  EXPECT_EQ(ReadKey(), 13);
-  EXPECT_THROW(ReadKey(), KeyScriptExhausted);
+TEST(ConsoleKeys, KeysComeAsTypedAndAPasteAsOneKey) {
+  ConsoleSession session({Key::Char('a'), testing::kUp, Key::Pasted('x'), Key::Pasted('y'),
+                          Key::EndOfPaste(), Key::EndOfPaste(), Key::Char(13)});
+  EXPECT_EQ(ReadTypedKey(), Key::Char('a'));
+  EXPECT_EQ(ReadTypedKey(), testing::kUp) << "a scan code is never a character";
+  EXPECT_EQ(ReadTypedKey(), Key::EndOfPaste());
+  EXPECT_EQ(PastedText(), "xy");
+  EXPECT_EQ(ReadTypedKey(), Key::EndOfPaste());
+  EXPECT_EQ(PastedText(), "") << "an empty paste";
+  EXPECT_EQ(ReadTypedKey(), Key::Char(13));
+  EXPECT_THROW(ReadTypedKey(), KeyScriptExhausted);
+}
+
+// A paste goes into a line as typed text up to the field's length, without its control
+// bytes; typing goes on after it as before.
+TEST(ConsoleKeys, PasteIntoALineIsTypedUpToTheFieldsLength) {
+  std::vector<Key> keys{Key::Char('a')};
+  for (char c : std::string_view("b\x01"
+                                 "c\rdefgh"))
+    keys.push_back(Key::Pasted(static_cast<uint8_t>(c)));
+  keys.push_back(Key::EndOfPaste());
+  keys.push_back(Key::Char(8));
+  keys.push_back(Key::Char('z'));
+  keys.push_back(Key::Char(13));
+  ConsoleSession session(keys);
+  MoveCursor(1, 1);
+  EXPECT_EQ(ReadLine(5).View(), "abcdz");
+  EXPECT_EQ(ScreenCells[4].Character, 'z');
+  EXPECT_EQ(ScreenCells[5].Character, ' ') << "the paste stopped at the field's length";
 }
 
 TEST(ConsoleKeys, EachKeyReadShowsTheFrameFirst) {
   ConsoleSession session(Keys({"a"}));
   MoveCursor(7, 9);
   WriteText("hi");
-  ReadKey();
+  ReadTypedKey();
   EXPECT_EQ(session.terminal.frames, 1);
   EXPECT_EQ(session.terminal.shownColumn, 9);
   EXPECT_EQ(session.terminal.shownRow, 9);
@@ -231,9 +253,9 @@ TEST(ProgramEnd, RuntimeErrorRestoresThenPrintsItsMessage) {
 TEST(ProgramEnd, CtrlBreakAtAKeyReadOrAWrite) {
   {
     ConsoleSession session(Keys({"a", testing::kBreak, "b"}));
-    EXPECT_EQ(ReadKey(), 'a');
+    EXPECT_EQ(ReadTypedKey(), Key::Char('a'));
     try {
-      ReadKey();
+      ReadTypedKey();
       FAIL() << "Ctrl-Break did not stop";
     } catch (const testing::ProgramEnded& ended) {
       EXPECT_EQ(ended.exitCode, 255);
