@@ -30,7 +30,7 @@ struct KeyBinding {
 };
 
 void ListCurrentDirectory(EditorState& state) {
-  ListChildren(state.CurrentDirectory, Table(state), List(state));
+  ListChildren(state.CurrentDirectory, Table(state), SortedListings(state), List(state));
 }
 
 // Movement only changes the number; the next turn's wrap keeps it on a line.
@@ -138,6 +138,38 @@ bool HasSelection(const EditorState& state) {
   return state.Selection >= 1 && state.Selection <= state.list->Count;
 }
 
+void NoteTableChanged(EditorState& state) {
+  ++state.Listings.Changes;
+}
+
+namespace {
+
+// True when kept was worked out before the table's last change; it then counts as
+// worked out again, which the caller does.
+template <typename T>
+bool Renew(KeptUntilChange<T>& kept, uint32_t changes) {
+  if (kept.Known && kept.At == changes) return false;
+  kept.Known = true;
+  kept.At = changes;
+  return true;
+}
+
+}  // namespace
+
+const SortedChildren& SortedListings(EditorState& state) {
+  TableListings& listings = state.Listings;
+  if (Renew(listings.Sorted, listings.Changes)) SortChildren(Table(state), listings.Sorted.Value);
+  return listings.Sorted.Value;
+}
+
+const TreeOrder& TreeOrderNow(EditorState& state) {
+  TableListings& listings = state.Listings;
+  if (Renew(listings.Order, listings.Changes)) {
+    OrderTree(SortedListings(state), listings.Order.Value);
+  }
+  return listings.Order.Value;
+}
+
 void InitDisplayDefaults() {
   Display.SelectMarkLeft = 0xAF;
   Display.SelectMarkRight = 0xAE;
@@ -158,6 +190,7 @@ void StartUp(EditorState& state) {
   DrawBackground();
   state.Found = LoadStructure(*state.table, state.folder, state.Options.Path,
                               state.Options.ReadOnly ? OpenFor::Reading : OpenFor::Editing);
+  NoteTableChanged(state);
   InitDisplayDefaults();
   state.Selection = 1;
 }

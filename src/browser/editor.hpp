@@ -29,6 +29,24 @@ struct UnshownMatch {
   int16_t selection = 0;
 };
 
+// What the listings are worked out from, kept while the table does not change: every
+// turn lists its directory and draws the children's counts, and / and N walk the whole
+// tree, but only a command, U, R and P change the table. Each of them counts its change
+// (NoteTableChanged), and what was worked out before it is worked out again when next
+// asked for.
+template <typename T>
+struct KeptUntilChange {
+  bool Known = false;
+  uint32_t At = 0;  // the table's change count when it was worked out
+  T Value;
+};
+
+struct TableListings {
+  uint32_t Changes = 0;
+  KeptUntilChange<SortedChildren> Sorted;
+  KeptUntilChange<TreeOrder> Order;
+};
+
 struct EditorState {
   EditorOptions Options;
   EntryTable* table = nullptr;  // reserved at start-up, released at shutdown
@@ -46,6 +64,7 @@ struct EditorState {
   bool HasLastFind = false;
   UnshownMatch LastUnshown;  // where N goes on from while its view stays
   std::string_view Notice;   // for row 16 of the next turn only
+  TableListings Listings;
 };
 
 // Start-up, the loop until X or Esc, shutdown, on state with its Options set (and its
@@ -67,5 +86,12 @@ void InitDisplayDefaults();
 
 // 1 <= Selection <= Count: there is a selected entry.
 bool HasSelection(const EditorState& state);
+
+// To be called after anything that may have changed the table.
+void NoteTableChanged(EditorState& state);
+// Every directory's children in listing order, for the table as it is now.
+const SortedChildren& SortedListings(EditorState& state);
+// The whole tree in the order / and N walk it, for the table as it is now.
+const TreeOrder& TreeOrderNow(EditorState& state);
 
 }  // namespace areaedit

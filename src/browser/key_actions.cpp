@@ -100,11 +100,15 @@ AfterKey ChangeSelectedListNumber(EditorState& state) {
 }
 
 AfterKey Undo(EditorState& state) {
-  return ShowChange(state, UndoChange(state.History, Table(state)));
+  const Change* change = UndoChange(state.History, Table(state));
+  NoteTableChanged(state);
+  return ShowChange(state, change);
 }
 
 AfterKey Redo(EditorState& state) {
-  return ShowChange(state, RedoChange(state.History, Table(state)));
+  const Change* change = RedoChange(state.History, Table(state));
+  NoteTableChanged(state);
+  return ShowChange(state, change);
 }
 
 }  // namespace areaedit

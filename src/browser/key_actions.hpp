@@ -48,6 +48,7 @@ template <typename Command>
 void KeepChange(EditorState& state, EntryIndex entry, Command command) {
   const auto before = std::make_unique<EntryTable>(Table(state));
   command();
+  NoteTableChanged(state);
   RecordChange(state.History, *before, Table(state), state.CurrentDirectory, entry);
 }
 

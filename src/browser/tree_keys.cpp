@@ -1,5 +1,7 @@
 // The keys that reach across the tree: find and find next, take and put, and help.
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "browser/key_actions.hpp"
@@ -44,13 +46,11 @@ Text AskFindText() {
 }
 
 // True when entry is among the lines a listing of its directory shows.
-bool IsListed(EntryIndex entry, const EntryTable& table) {
-  ChildList listing;
-  ListChildren(table[entry].Parent, table, listing);
-  for (int p = 1; p <= listing.Count; ++p) {
-    if (listing.Indexes[p] == entry) return true;
-  }
-  return false;
+bool IsListed(EntryIndex entry, EditorState& state) {
+  const std::span<const EntryIndex> children =
+      ChildrenOf(SortedListings(state), Table(state)[entry].Parent);
+  const size_t shown = std::min<size_t>(children.size(), kChildListSize);
+  return std::find(children.begin(), children.begin() + shown, entry) != children.begin() + shown;
 }
 
 Text PatternText(const FindPattern& pattern) {
@@ -79,9 +79,8 @@ EntryIndex SearchStart(EditorState& state) {
 // To the next match through the whole tree.
 AfterKey GoToNextMatch(EditorState& state) {
   const EntryTable& table = Table(state);
-  TreeOrder order;
-  OrderTree(table, order);
-  const EntryIndex found = FindAfter(table, order, SearchStart(state), state.LastFind);
+  const EntryIndex found =
+      FindAfter(table, TreeOrderNow(state), SearchStart(state), state.LastFind);
   if (found == 0) {
     Beep();
     ExplainAndWait({"Nothing found for", PatternText(state.LastFind).View()});
@@ -90,7 +89,7 @@ AfterKey GoToNextMatch(EditorState& state) {
   state.CurrentDirectory = table[found].Parent;
   state.Selection = 1;
   state.LastUnshown = {};
-  if (!IsListed(found, table)) {
+  if (!IsListed(found, state)) {
     state.LastUnshown = {found, state.CurrentDirectory, state.Selection};
     return Highlight(found, kFoundButNotShown);
   }

@@ -1,6 +1,7 @@
 #include "model/entry_table.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "model/number_text.hpp"
@@ -63,13 +64,52 @@ int ChildCount(EntryIndex directory, const EntryTable& table) {
   return count;
 }
 
+namespace {
+
+// A name's sort key, folded once for the whole sort rather than for every comparison:
+// the order is the same, at a fraction of the work for a large directory.
+// Left unset until filled: a sort makes one for each child only.
+struct SortKey {
+  uint8_t length;
+  std::array<uint8_t, kNameLength> bytes;
+};
+
+SortKey KeyOf(const NameText& name) {
+  SortKey key;
+  key.length = static_cast<uint8_t>(name.Length());
+  for (int i = 0; i < name.Length(); ++i) key.bytes[i] = UpperCaseAscii(name.At(i));
+  return key;
+}
+
+bool KeyGreater(const SortKey& a, const SortKey& b) {
+  const int shorter = std::min(a.length, b.length);
+  const int bytes = std::memcmp(a.bytes.data(), b.bytes.data(), static_cast<size_t>(shorter));
+  return bytes != 0 ? bytes > 0 : a.length > b.length;
+}
+
+void ListFound(std::span<const EntryIndex> found, const EntryTable& table, ChildList& list) {
+  list.Count = static_cast<int16_t>(std::min<size_t>(found.size(), kChildListSize));
+  for (int p = 1; p <= list.Count; ++p) {
+    list.Indexes[p] = found[p - 1];
+    list.Copies[p] = table[found[p - 1]];
+  }
+}
+
+}  // namespace
+
 void SortByName(std::span<EntryIndex> children, const EntryTable& table) {
   // The exchange sort is part of the behaviour: the order it leaves equal keys in is
-  // what the operator sees, so a stable or library sort would not do.
+  // what the operator sees, so a stable or library sort would not do. The keys move
+  // with the children they belong to.
+  assert(children.size() <= kSlotCount);
+  if (children.size() < 2) return;
+  std::array<SortKey, kSlotCount> keys;
+  for (size_t i = 0; i < children.size(); ++i) keys[i] = KeyOf(table[children[i]].Name);
   for (size_t j = 0; j + 1 < children.size(); ++j) {
     for (size_t k = j + 1; k < children.size(); ++k) {
-      if (CompareNameKeys(table[children[j]].Name, table[children[k]].Name) > 0) {
+      if (KeyGreater(keys[j], keys[k])) {
         std::swap(children[j], children[k]);
+        std::swap(keys[j], keys[k]);
       }
     }
   }
@@ -86,11 +126,45 @@ void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list
     }
   }
   SortByName(std::span(found.data(), static_cast<size_t>(count)), table);
-  list.Count = static_cast<int16_t>(std::min(count, kChildListSize));
-  for (int p = 1; p <= list.Count; ++p) {
-    list.Indexes[p] = found[p - 1];
-    list.Copies[p] = table[found[p - 1]];
+  ListFound(std::span(found.data(), static_cast<size_t>(count)), table, list);
+}
+
+void SortChildren(const EntryTable& table, SortedChildren& sorted) {
+  std::array<int16_t, kSlotCount + 2>& first = sorted.First;
+  first.fill(0);
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const int parent = table[i].Parent;
+    if (table[i].InUse != 0 && parent >= 0 && parent <= kSlotCount) ++first[parent + 1];
   }
+  for (int p = 1; p <= kSlotCount + 1; ++p)
+    first[p] = static_cast<int16_t>(first[p] + first[p - 1]);
+  // Filled in slot order, as ListChildren gathers them before it sorts.
+  std::array<int16_t, kSlotCount + 1> filled{};
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const int parent = table[i].Parent;
+    if (table[i].InUse == 0 || parent < 0 || parent > kSlotCount) continue;
+    sorted.Children[first[parent] + filled[parent]++] = static_cast<EntryIndex>(i);
+  }
+  for (int p = 0; p <= kSlotCount; ++p) {
+    SortByName(
+        std::span(sorted.Children.data() + first[p], static_cast<size_t>(first[p + 1] - first[p])),
+        table);
+  }
+}
+
+std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent) {
+  assert(parent >= 0 && parent <= kSlotCount);
+  return std::span(sorted.Children.data() + sorted.First[parent],
+                   static_cast<size_t>(sorted.First[parent + 1] - sorted.First[parent]));
+}
+
+void ListChildren(EntryIndex directory, const EntryTable& table, const SortedChildren& sorted,
+                  ChildList& list) {
+  if (directory < 0 || directory > kSlotCount) {
+    ListChildren(directory, table, list);
+    return;
+  }
+  ListFound(ChildrenOf(sorted, directory), table, list);
 }
 
 }  // namespace areaedit

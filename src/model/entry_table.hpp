@@ -81,7 +81,27 @@ Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory,
 
 // Sorts children by name as the listing does: an exchange sort whose order of equal
 // keys is what the operator sees, so callers that must agree with the screen use it.
+// At most 1000 children (a table holds no more).
 void SortByName(std::span<EntryIndex> children, const EntryTable& table);
+
+// Every in-use slot whose Parent is 0 to 1000, grouped by parent and each group in the
+// order ListChildren gives it: made in one pass over the table and one sort of each
+// group, for callers that keep it while the table does not change (the editor between
+// two changes) or that need every directory's children at once (the whole-tree walks).
+struct SortedChildren {
+  std::array<int16_t, kSlotCount + 2> First{};  // group of parent p: First[p] to First[p + 1]
+  std::array<EntryIndex, kSlotCount> Children{};
+};
+void SortChildren(const EntryTable& table, SortedChildren& sorted);
+
+// The sorted children of parent, 0 to 1000.
+std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent);
+
+// What ListChildren(directory, table, list) makes, taken from sorted, which must have
+// been made from table as it is now. A directory outside 0 to 1000 (a Parent loaded from
+// a file can be one) is listed afresh.
+void ListChildren(EntryIndex directory, const EntryTable& table, const SortedChildren& sorted,
+                  ChildList& list);
 
 // -1, 0 or 1 as the case-folded key of a sorts before, equal to or after that of b.
 int CompareNameKeys(const NameText& a, const NameText& b);

@@ -40,34 +40,20 @@ bool Matches(const Entry& entry, const FindPattern& pattern) {
 }
 
 void OrderTree(const EntryTable& table, TreeOrder& order) {
-  // Children of every directory at once, grouped by parent in slot order and then sorted
-  // as a listing sorts them: one pass over the table instead of one per directory.
-  std::array<int16_t, kSlotCount + 2> first{};  // group of parent p: first[p] to first[p + 1]
-  for (int i = 1; i <= kSlotCount; ++i) {
-    const int parent = table[i].Parent;
-    if (table[i].InUse != 0 && parent >= 0 && parent <= kSlotCount) ++first[parent + 1];
-  }
-  for (int p = 1; p <= kSlotCount + 1; ++p)
-    first[p] = static_cast<int16_t>(first[p] + first[p - 1]);
-  std::array<EntryIndex, kSlotCount> children{};
-  std::array<int16_t, kSlotCount + 1> filled{};
-  for (int i = 1; i <= kSlotCount; ++i) {
-    const int parent = table[i].Parent;
-    if (table[i].InUse == 0 || parent < 0 || parent > kSlotCount) continue;
-    children[first[parent] + filled[parent]++] = static_cast<EntryIndex>(i);
-  }
-  for (int p = 0; p <= kSlotCount; ++p) {
-    SortByName(std::span(children.data() + first[p], static_cast<size_t>(first[p + 1] - first[p])),
-               table);
-  }
+  SortedChildren sorted;
+  SortChildren(table, sorted);
+  OrderTree(sorted, order);
+}
 
+void OrderTree(const SortedChildren& sorted, TreeOrder& order) {
   // Depth first with a stack of the children still to visit, pushed last first. Only
   // slots reached from the MainDirectory are pushed, and each has one Parent, so every
   // slot is pushed at most once and 1000 places suffice.
   std::array<EntryIndex, kSlotCount> pending{};
   int depth = 0;
-  auto push = [&](int parent) {
-    for (int c = first[parent + 1] - 1; c >= first[parent]; --c) pending[depth++] = children[c];
+  auto push = [&](EntryIndex parent) {
+    const std::span<const EntryIndex> children = ChildrenOf(sorted, parent);
+    for (auto c = children.rbegin(); c != children.rend(); ++c) pending[depth++] = *c;
   };
   order.Count = 0;
   push(MainDirectory);

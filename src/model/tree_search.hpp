@@ -41,6 +41,8 @@ struct TreeOrder {
 };
 
 void OrderTree(const EntryTable& table, TreeOrder& order);
+// The same from the table's children already sorted.
+void OrderTree(const SortedChildren& sorted, TreeOrder& order);
 
 // The first entry of order after `after`, wrapping round to the first and ending with
 // `after` itself, that matches pattern; 0 when none does. `after` may be the

@@ -1,6 +1,7 @@
 // U and R over random sessions: every change of M, D, E, C and a move is taken back
 // one at a time down to the bytes that were loaded, and made again up to where the
-// session ended.
+// session ended; all the while the listings the editor keeps between changes are the
+// ones sorting the table afresh gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,16 @@ Bytes RandomStructure(std::mt19937& random, int highest) {
   std::vector<EntryIndex> directories{MainDirectory};
   for (int slot = 1; slot <= highest; ++slot) {
     Entry& entry = table[slot];
-    const int length = std::uniform_int_distribution<int>(0, kNameLength)(random);
-    for (int i = 0; i < length; ++i) {
-      entry.Name.Append(static_cast<char>(std::uniform_int_distribution<int>('0', 'z')(random)));
+    if (random() % 2 == 0) {
+      // Names equal but for case, so that the order the listing leaves equal names in
+      // shows in every directory.
+      const char* const alike[] = {"a", "A", "b", "B", "ab", "aB", "AB", ""};
+      entry.Name.Assign(alike[random() % std::size(alike)]);
+    } else {
+      const int length = std::uniform_int_distribution<int>(0, kNameLength)(random);
+      for (int i = 0; i < length; ++i) {
+        entry.Name.Append(static_cast<char>(std::uniform_int_distribution<int>('0', 'z')(random)));
+      }
     }
     entry.Parent = directories[random() % directories.size()];
     entry.ListNumber = static_cast<int16_t>(random() % 2000 - 500);
@@ -86,6 +95,7 @@ struct LoadedEditor : ConsoleSession {
     shown.CurrentDirectory = state.CurrentDirectory;
     shown.Selection = state.Selection;
     shown.MarkedEntry = state.MarkedEntry;
+    shown.Listings = state.Listings;  // kept for the same table, and counting its changes
     DrawTurn(shown);
     return shown;
   }
@@ -174,6 +184,50 @@ std::vector<Key> RandomMovingTurn(std::mt19937& random, const EditorState& state
   }
 }
 
+// The children of parent as the listing finds and sorts them, built here the slow way:
+// gathered in slot order, then exchanged with the keys compared afresh each time.
+std::vector<EntryIndex> SortedAfresh(const EntryTable& table, EntryIndex parent) {
+  std::vector<EntryIndex> children;
+  for (int i = 1; i <= kSlotCount; ++i) {
+    if (table[i].InUse != 0 && table[i].Parent == parent) children.push_back(EntryIndex(i));
+  }
+  for (size_t j = 0; j + 1 < children.size(); ++j) {
+    for (size_t k = j + 1; k < children.size(); ++k) {
+      if (CompareNameKeys(table[children[j]].Name, table[children[k]].Name) > 0) {
+        std::swap(children[j], children[k]);
+      }
+    }
+  }
+  return children;
+}
+
+void AppendBranch(const EntryTable& table, EntryIndex parent, std::vector<EntryIndex>& order) {
+  for (EntryIndex child : SortedAfresh(table, parent)) {
+    order.push_back(child);
+    AppendBranch(table, child, order);
+  }
+}
+
+// What the editor keeps between changes (every directory's sorted children, and the
+// tree's order for / and N) is what sorting the table as it is now gives.
+void ExpectListingsAsFresh(EditorState& state) {
+  const EntryTable& table = *state.table;
+  const SortedChildren& kept = SortedListings(state);
+  for (int parent = 0; parent <= kSlotCount; ++parent) {
+    if (parent != 0 && (table[parent].InUse == 0)) continue;
+    const std::span<const EntryIndex> children = ChildrenOf(kept, EntryIndex(parent));
+    ASSERT_EQ(std::vector<EntryIndex>(children.begin(), children.end()),
+              SortedAfresh(table, EntryIndex(parent)))
+        << "children of " << parent;
+  }
+  std::vector<EntryIndex> order;
+  AppendBranch(table, MainDirectory, order);
+  const TreeOrder& keptOrder = TreeOrderNow(state);
+  ASSERT_EQ(std::vector<EntryIndex>(keptOrder.Entries.begin(),
+                                    keptOrder.Entries.begin() + keptOrder.Count),
+            order);
+}
+
 TEST(Undo, RandomSessionsComeBackToTheLoadedBytesAndRedoToTheirEnd) {
   std::mt19937 random(20261223);
   for (int session = 0; session < 25; ++session) {
@@ -188,17 +242,24 @@ TEST(Undo, RandomSessionsComeBackToTheLoadedBytesAndRedoToTheirEnd) {
       editor.Turn(changing ? RandomChangingTurn(random, editor.Shown())
                            : RandomMovingTurn(random, editor.Shown()));
       if (!SameTable(before, editor.Table())) ++changes;
+      ExpectListingsAsFresh(editor.state);
     }
     ASSERT_GT(changes, 0);
     const EntryTable ended = editor.Table();
 
     const int bellsBefore = editor.terminal.bells;
-    for (int i = 0; i < changes; ++i) editor.Turn({Key::Char(i % 2 == 0 ? 'U' : 'u')});
+    for (int i = 0; i < changes; ++i) {
+      editor.Turn({Key::Char(i % 2 == 0 ? 'U' : 'u')});
+      ExpectListingsAsFresh(editor.state);
+    }
     EXPECT_EQ(editor.terminal.bells, bellsBefore) << "one U for each change";
     editor.Turn({Key::Char('U')});
     EXPECT_EQ(editor.terminal.bells, bellsBefore + 1) << "nothing left to undo";
 
-    for (int i = 0; i < changes; ++i) editor.Turn({Key::Char('R')});
+    for (int i = 0; i < changes; ++i) {
+      editor.Turn({Key::Char('R')});
+      ExpectListingsAsFresh(editor.state);
+    }
     EXPECT_TRUE(SameTable(editor.Table(), ended)) << "redo makes every change again";
     editor.Turn({Key::Char('r')});
     EXPECT_EQ(editor.terminal.bells, bellsBefore + 2) << "nothing left to redo";

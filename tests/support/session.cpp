@@ -41,6 +41,7 @@ EditorSession::EditorSession() {
 
 Entry& EditorSession::Add(EntryIndex slot, std::string_view name, EntryIndex parent,
                           bool isDirectory, int16_t listNumber) {
+  NoteTableChanged(state);
   Entry& entry = table[slot];
   entry.Name.Assign(name);
   entry.Parent = parent;

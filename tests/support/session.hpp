@@ -52,7 +52,11 @@ struct EditorSession : ConsoleSession {
   // Puts an entry in use into slot.
   Entry& Add(EntryIndex slot, std::string_view name, EntryIndex parent, bool isDirectory,
              int16_t listNumber = 0);
-  Entry& Slot(EntryIndex slot) { return table[slot]; }
+  // A slot to change by hand: the editor's listings are worked out again afterwards.
+  Entry& Slot(EntryIndex slot) {
+    NoteTableChanged(state);
+    return table[slot];
+  }
 
   // Runs turns until the script is used up or the operator leaves. A turn that asks
   // for a key beyond the script fails the test.
