@@ -14,7 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libpng-dev librsvg2-bin fonts-dejavu-core
   clang libclang-rt-dev clang-format
-  mandoc man-db dpkg-dev lintian libxml2-utils
+  mandoc man-db dpkg-dev debhelper lintian libxml2-utils
 )
 
 packages=("${run_packages[@]}")
