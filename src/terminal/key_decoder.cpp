@@ -10,6 +10,9 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlC = 0x03;
 // No key sends a longer control sequence; past this its remaining bytes are dropped.
 constexpr size_t kLongestSequence = 32;
+// Bracketed paste: the terminal sends "ESC [ 200 ~", the pasted text, "ESC [ 201 ~".
+constexpr std::string_view kPasteBeginNumber = "200";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // What the bytes at the front of the held ones come to.
 struct Step {
@@ -18,6 +21,7 @@ struct Step {
   bool hasKey = false;
   Key key{};
   bool discardRest = false;  // an over-long sequence: drop what is left of it
+  bool pasteBegins = false;  // the terminal's mark before pasted text
 };
 
 Step Wait() {
@@ -135,6 +139,12 @@ Step Finish(size_t length, bool known, Key key) {
   return known ? Give(length, key) : Drop(length);
 }
 
+Step BeginPaste(size_t length) {
+  Step step = Drop(length);
+  step.pasteBegins = true;
+  return step;
+}
+
 Step DecodeCsi(std::string_view held) {
   if (held.size() < 3) return Wait();
   if (At(held, 2) == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
@@ -158,6 +168,9 @@ Step DecodeCsi(std::string_view held) {
   const uint8_t final = At(held, i);
   // A stray byte ends the sequence unfinished; it is decoded on its own.
   if (!IsFinal(final)) return Drop(i);
+  if (i == intermediates && final == '~' && parameters == kPasteBeginNumber) {
+    return BeginPaste(i + 1);
+  }
   Key key;
   return Finish(i + 1, i == intermediates && CsiKey(parameters, final, key), key);
 }
@@ -279,6 +292,21 @@ Step DecodeFront(const KeyDecoder& decoder, std::string_view held) {
   return decoder.Utf8 ? DecodeTyped(held) : Drop(1);
 }
 
+// Inside a paste everything up to its end mark is text: each character its code page
+// 437 byte, control bytes (Esc, Enter, Ctrl-C among them) dropped, since pasted text
+// must not act as keys.
+Step DecodePasted(const KeyDecoder& decoder, std::string_view held) {
+  if (held.starts_with(kPasteEnd)) return Give(kPasteEnd.size(), Key::EndOfPaste());
+  const uint8_t first = At(held, 0);
+  if (first == kEsc) return kPasteEnd.starts_with(held) ? Wait() : Drop(1);
+  if (first < 0x20 || first == 0x7F) return Drop(1);
+  if (first < 0x80) return Give(1, Key::Pasted(first));
+  if (!decoder.Utf8) return Drop(1);
+  Step step = DecodeTyped(held);
+  if (step.hasKey) step.key = Key::Pasted(step.key.code);
+  return step;
+}
+
 // Drops the rest of an over-long sequence: its parameter and intermediate bytes and
 // its final byte. Returns where decoding goes on.
 size_t SkipDiscarded(KeyDecoder& decoder, std::string_view held, size_t at) {
@@ -305,9 +333,12 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
       at = SkipDiscarded(decoder, held, at);
       continue;
     }
-    const Step step = DecodeFront(decoder, held.substr(at));
+    const std::string_view front = held.substr(at);
+    const Step step = decoder.Pasting ? DecodePasted(decoder, front) : DecodeFront(decoder, front);
     if (!step.complete) break;
     if (step.hasKey) keys.push_back(step.key);
+    if (step.hasKey && step.key.kind == Key::Kind::PasteEnd) decoder.Pasting = false;
+    if (step.pasteBegins) decoder.Pasting = true;
     decoder.Discarding = step.discardRest;
     at += step.length;
   }
@@ -315,7 +346,12 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
 }
 
 void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys) {
-  if (decoder.Held == "\x1b") keys.push_back(Key::Char(27));
+  if (decoder.Pasting) {
+    keys.push_back(Key::EndOfPaste());
+    decoder.Pasting = false;
+  } else if (decoder.Held == "\x1b") {
+    keys.push_back(Key::Char(27));
+  }
   decoder.Held.clear();
   decoder.Discarding = false;
 }

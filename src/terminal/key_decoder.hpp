@@ -35,16 +35,21 @@ struct KeyDecoder {
   std::string Held;
   // Inside an over-long control sequence: its remaining bytes are dropped.
   bool Discarding = false;
+  // Inside a bracketed paste: what comes is pasted text until the end mark.
+  bool Pasting = false;
 };
 
 // Decodes bytes after what the decoder holds and appends the keys they complete to
 // keys. Typed characters become their code page 437 byte (other characters are
 // dropped), Backspace 8, Enter 13, Ctrl-C the Break key; an unknown sequence is
-// dropped whole.
+// dropped whole. A bracketed paste ("ESC [ 200 ~" text "ESC [ 201 ~") gives its
+// characters as Key::Pasted, without control bytes, then Key::EndOfPaste.
 void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);
 
 // The wait for the rest of a sequence ran out: a lone held Esc becomes the Esc key,
-// an unfinished sequence or character is dropped.
+// an unfinished sequence or character is dropped. A paste whose end mark did not come
+// within the wait ends here, so that a lost mark cannot turn every later key into
+// pasted text.
 void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys);
 
 // Whether the decoder holds the start of a sequence, so that the caller should wait a
@@ -52,5 +57,9 @@ void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys);
 inline bool AwaitsMore(const KeyDecoder& decoder) {
   return !decoder.Held.empty();
 }
+
+// How long a paste may pause before it is taken as ended without its mark: long
+// enough for a paste that a slow link delivers in pieces.
+inline constexpr int kPastePauseMilliseconds = 2000;
 
 }  // namespace areaedit

@@ -157,7 +157,9 @@ class RealTerminal final : public Terminal {
   // Blocks until bytes, a signal or the end of a lone Esc's wait.
   void WaitForKeys() {
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int timeout = AwaitsMore(decoder_) ? profile_.EscapeDelayMilliseconds : -1;
+    const int timeout = decoder_.Pasting       ? kPastePauseMilliseconds
+                        : AwaitsMore(decoder_) ? profile_.EscapeDelayMilliseconds
+                                               : -1;
     const int ready = poll(waits, 2, timeout);
     std::vector<Key> decoded;
     if (ready == 0) ExpireKeys(decoder_, decoded);

@@ -102,6 +102,33 @@ OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described,
   return style;
 }
 
+// Terminal types that take xterm's bracketed paste mode though their descriptions do
+// not say so (the capabilities BE and BD are recent). A terminal that does not know the
+// mode would ignore it, but the Linux console and the DEC terminals are left out: they
+// have no paste to mark.
+constexpr std::string_view kPasteMarkingTerminals[] = {
+    "xterm", "screen", "tmux",    "rxvt",    "putty", "alacritty", "kitty",
+    "foot",  "st-",    "wezterm", "konsole", "gnome", "vte",       "iterm",
+};
+
+// Marked pastes on and off, from the description, else by the terminal's type; empty
+// for a terminal that does not mark them.
+struct PasteMarking {
+  std::string On;
+  std::string Off;
+};
+PasteMarking ChoosePasteMarking(const std::string& term) {
+  std::optional<std::string> on = TerminfoString("BE");
+  std::optional<std::string> off = TerminfoString("BD");
+  if (on && off && !on->empty() && !off->empty()) return {*on, *off};
+  for (std::string_view known : kPasteMarkingTerminals) {
+    if (term.starts_with(known) || term == known.substr(0, known.find('-'))) {
+      return {"\x1b[?2004h", "\x1b[?2004l"};
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 TerminalEnvironment EnvironmentOfProcess() {
@@ -154,6 +181,12 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   profile.AlternateScreen = !alternate.empty();
   profile.Leave += alternate.empty() ? TerminfoString("clear").value_or("\x1b[H\x1b[2J")
                                      : Capability(described, "rmcup", "\x1b[?1049l");
+  // On with the rest of Enter and off first in Leave, so that every way out (the end,
+  // a stop, a fatal signal) leaves the user's shell without marked pastes.
+  const PasteMarking paste = ChoosePasteMarking(environment.Term);
+  profile.BracketedPaste = !paste.On.empty();
+  profile.Enter += paste.On;
+  profile.Leave.insert(0, paste.Off);
   profile.Bell = TerminfoString("bel").value_or("\a");
   UnloadTerminfo();
   return profile;

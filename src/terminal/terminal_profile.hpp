@@ -30,6 +30,9 @@ struct TerminalProfile {
   // Whether Enter switches to a screen of the editor's own that Leave switches away
   // from, so that nothing drawn last is seen.
   bool AlternateScreen = false;
+  // Enter turns on xterm's bracketed paste and Leave turns it off: a paste then comes
+  // marked, and the key decoder gives it as one (key_decoder.hpp).
+  bool BracketedPaste = false;
   std::string Bell;
   std::vector<KeySequence> Keys;
   bool Utf8 = true;

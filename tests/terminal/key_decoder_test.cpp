@@ -15,6 +15,10 @@ Key C(uint8_t byte) {
   return Key::Char(byte);
 }
 const Key kBreak = Key::CtrlBreak();
+Key P(uint8_t byte) {
+  return Key::Pasted(byte);
+}
+const Key kPasteEnd = Key::EndOfPaste();
 uint8_t F(int n) {
   return static_cast<uint8_t>(scan::F1 + n - 1);
 }
@@ -42,9 +46,11 @@ std::vector<Key> Decode(KeyDecoder& decoder, const std::vector<std::string>& rea
 std::string Show(const std::vector<Key>& keys) {
   std::string text;
   for (const Key& key : keys) {
-    text += key.kind == Key::Kind::Break      ? "Break"
-            : key.kind == Key::Kind::Extended ? "X" + std::to_string(key.code)
-                                              : "C" + std::to_string(key.code);
+    text += key.kind == Key::Kind::Break        ? "Break"
+            : key.kind == Key::Kind::Extended   ? "X" + std::to_string(key.code)
+            : key.kind == Key::Kind::PastedChar ? "P" + std::to_string(key.code)
+            : key.kind == Key::Kind::PasteEnd   ? std::string("PasteEnd")
+                                                : "C" + std::to_string(key.code);
     text += ' ';
   }
   return text;
@@ -132,7 +138,17 @@ const std::vector<DecodeCase> kCases = {
      {"\x1b[?1;2c\x1b[>0;1;2c"
       "x"},
      {C('x')}},
-    {"paste bracket", {"\x1b[200~x\x1b[201~"}, {C('x')}},
+    // Bracketed paste: text only, whatever it holds, until the end mark.
+    {"paste", {"\x1b[200~dy\x1b[201~x"}, {P('d'), P('y'), kPasteEnd, C('x')}},
+    {"paste of keys and control bytes",
+     {"\x1b[200~a\x1b[A\r\x03\x1a\x7f\xc3\xa9\x1b[201~"},
+     {P('a'), P('['), P('A'), P(0x82), kPasteEnd}},
+    {"paste split in its end mark", {"\x1b[200~a\x1b[2", "01~b"}, {P('a'), kPasteEnd, C('b')}},
+    {"empty paste", {"\x1b[200~\x1b[201~"}, {kPasteEnd}},
+    {"paste whose end mark never came",
+     {"\x1b[200~ab", "", "x"},
+     {P('a'), P('b'), kPasteEnd, C('x')}},
+    {"end mark alone", {"\x1b[201~x"}, {C('x')}},
     {"Alt with a key",
      {"\x1bx\x1b\xc3\xa9"
       "y"},

@@ -104,5 +104,32 @@ TEST(TerminalProfile, LocaleAndEscapeDelay) {
   EXPECT_EQ(EscapeDelay("999999"), 10000);
 }
 
+// Marked pastes where the description says the terminal has them, or its type is one
+// known to: on in Enter, off in Leave (which a stop and every end send); never for the
+// Linux console, a DEC terminal or a type nobody knows.
+TEST(TerminalProfile, BracketedPasteOnlyWhereTheTerminalMarksPastes) {
+  const struct {
+    const char* term;
+    bool marked;
+  } cases[] = {
+      {"xterm-256color", true},
+      {"tmux-256color", true},
+      {"screen-256color", true},
+      {"rxvt-unicode", true},
+      {"linux", false},
+      {"vt100", false},
+      {"no-such-terminal", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    TerminalEnvironment environment;
+    environment.Term = c.term;
+    const TerminalProfile profile = ReadTerminalProfile(environment);
+    EXPECT_EQ(profile.BracketedPaste, c.marked) << c.term;
+    EXPECT_EQ(profile.Enter.find("\x1b[?2004h") != std::string::npos, c.marked) << c.term;
+    EXPECT_EQ(profile.Leave.find("\x1b[?2004l") != std::string::npos, c.marked) << c.term;
+  }
+}
+
 }  // namespace
 }  // namespace areaedit

@@ -1,0 +1,118 @@
+// Pasted text through the pseudo-terminal, marked as the terminal marks it: typed into
+// the line inputs, and nowhere else taken for keys.
+#include <fstream>
+#include <iterator>
+
+#include "storage/structure_format.hpp"
+#include "terminal/editor_in_pty.hpp"
+
+namespace areaedit {
+namespace {
+
+using namespace testing;  // NOLINT: the harness's names read best unqualified
+
+class PasteRun : public RealTerminal {
+ protected:
+  std::vector<uint8_t> FileBytes() {
+    std::ifstream in(folder_ / "vaskfile.dat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::string Pasted(std::string_view text) {
+    return "\x1b[200~" + std::string(text) + "\x1b[201~";
+  }
+  static void ExpectEnd(EditorInPty& editor, int code) {
+    const int status = editor.WaitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code) << status;
+  }
+};
+
+constexpr std::string_view kNotice = " Paste only at a name prompt";
+
+// The paste that deleted Games with its three entries: "dy" in the selection loop. In
+// every place that asks for no text a paste beeps once and says where pasting works,
+// and the keys typed after it act as before.
+TEST_F(PasteRun, APasteIsNoKeyWhereNoTextIsAsked) {
+  const std::vector<uint8_t> loaded = FileBytes();
+  const struct {
+    const char* where;
+    const char* before;  // the keys that open the place
+    const char* prompt;  // what the screen shows there
+    const char* after;   // keys that leave it without a change
+  } places[] = {
+      {"selection loop", "", "Your Selection:", ""},
+      {"delete confirmation", "d", "[Y]es/[N]o:", "n"},
+      {"kind question", "m", "[L]ist or [D]irectory?", "q"},
+      {"help", "\x1bOP", "Press any key to go on.", "q"},
+      {"name editor", "e", "Edit the name.", "\r"},
+      {"list number editor", "\x1b[Bc", "Edit the list number.", "\r"},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    EditorInPty editor(folder_, {});
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+    EXPECT_NE(editor.Written().find("\x1b[?2004h"), std::string::npos) << "pastes are marked";
+    editor.Send(place.before);
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows(place.prompt); }));
+    const size_t start = editor.Written().size();
+    editor.Send(Pasted("dyxe\rDY\x1b[A"));
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows(kNotice); }));
+    EXPECT_TRUE(editor.ScreenShows(place.prompt)) << "the paste did not leave the place";
+    ASSERT_TRUE(editor.InputTaken());
+    std::string since = editor.Written().substr(start);
+    EXPECT_EQ(std::count(since.begin(), since.end(), '\a'), 1) << "one beep";
+    editor.Send(std::string(place.after) + "x");
+    ExpectEnd(editor, 0);
+    EXPECT_EQ(FileBytes(), loaded);
+    EXPECT_NE(editor.Written().rfind("\x1b[?2004l"), std::string::npos);
+  }
+}
+
+// M's name and /'s text take a paste as typed text, without its control bytes and up
+// to the field's length; a paste that runs on past the end of the line is not Enter.
+TEST_F(PasteRun, ANamePromptTakesThePasteAsText) {
+  EditorInPty editor(folder_, {});
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  editor.Send("md");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Enter dir description:"); }));
+  editor.Send(Pasted("Door\tgames\r\nand more than twenty-five characters"));
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Doorgamesand more than tw"); }));
+  EXPECT_TRUE(editor.ScreenShows("Enter dir description:")) << "the paste ended no line";
+  editor.Send("\r/");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Find"); }));
+  editor.Send(Pasted("\x1b[Bgames\r") + "\r");
+  ASSERT_TRUE(editor.InputTaken());
+  // The paste is in the line as "[Bgames", which nothing holds: it was found as text.
+  EXPECT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("'[Bgames'"); }));
+  editor.Send("qx");
+  ExpectEnd(editor, 0);
+  const std::vector<uint8_t> saved = FileBytes();
+  EntryTable table;
+  DecodeStructure(saved, table);
+  bool found = false;
+  for (int i = 1; i <= kSlotCount; ++i) {
+    found |= table[i].InUse != 0 && table[i].Name.View() == "Doorgamesand more than tw";
+  }
+  EXPECT_TRUE(found);
+}
+
+// Marked pastes are the editor's only while it has the terminal: off for a stop, on
+// again when it goes on, off at the end.
+TEST_F(PasteRun, MarkingIsOffWhileStopped) {
+  LaunchOptions options;
+  options.jobControl = true;
+  EditorInPty editor(folder_, options);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  const size_t start = editor.Written().size();
+  editor.Send("\x1a");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(start, "[stopped]"); }));
+  const std::string stop = editor.Written().substr(start);
+  EXPECT_LT(stop.find("\x1b[?2004l"), stop.find("[stopped]"));
+  const size_t stopped = editor.Written().size();
+  editor.Command(kForeground);
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.WroteSince(stopped, "\x1b[?2004h"); }));
+  editor.Send("\x1b");
+  ExpectEnd(editor, 0);
+}
+
+}  // namespace
+}  // namespace areaedit
