@@ -20,6 +20,7 @@
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -50,11 +51,12 @@ struct HostileFolder : InTemporaryFolder {
 };
 
 // A symbolic link at name pointing at target, owned by owner, put in place at once
-// (made beside it and renamed over it, as an attacker would).
+// (made beside it and renamed over it, as an attacker would). Only its owner counts;
+// its group stays the maker's, which an ordinary user may not give away.
 void SwapInLink(const std::string& target, const std::string& name, uid_t owner) {
   const std::string made = name + ".new";
   std::filesystem::create_symlink(target, made);
-  ASSERT_EQ(lchown(made.c_str(), owner, owner), 0);
+  ASSERT_EQ(lchown(made.c_str(), owner, static_cast<gid_t>(-1)), 0);
   ASSERT_EQ(rename(made.c_str(), name.c_str()), 0);
 }
 
@@ -64,7 +66,7 @@ void SwapInFile(const Bytes& bytes, const std::string& name) {
 }
 
 TEST_F(HostileFolder, ASwapAfterTheLoadIsNeverWrittenThrough) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  if (!RunsAsTwoUsers()) return;
   const struct {
     const char* what;
     std::function<void()> swap;
@@ -106,7 +108,7 @@ TEST_F(HostileFolder, ASwapAfterTheLoadIsNeverWrittenThrough) {
 // replaced, the other version kept as the backup; a link is never written through, and
 // the run ends as if the operator had kept it, without asking.
 TEST_F(HostileFolder, ReplacingASwappedFileNeverWritesThroughALink) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  if (!RunsAsTwoUsers()) return;
   const struct {
     const char* what;
     std::function<void()> swap;
@@ -213,15 +215,46 @@ TEST_F(HostileFolder, ASwapDuringTheSaveIsCaughtBeforeTheRename) {
 // sticky folder with a file of their own, which no rename of the saver's replaces. The
 // save still puts the run's tree in place, leaves what holds the name alone, and says
 // that no backup was made; it does not stop and lose the run.
-TEST_F(HostileFolder, ABackupNameHeldBySomeoneElseLeavesTheSaveWithoutABackup) {
+struct BackupNameHolder {
+  const char* what;
+  std::function<void()> hold;
+  bool asOrdinaryUser;  // the save runs as kNobody, and the file is theirs
+};
+
+void ExpectASaveWithoutABackup(const BackupNameHolder& c) {
   constexpr int kNoBackupReported = 0;
   constexpr int kBackupReported = 91;
   constexpr int kCannotDropPrivileges = 90;
-  const struct {
-    const char* what;
-    std::function<void()> hold;
-    bool asOrdinaryUser;
-  } cases[] = {
+  SCOPED_TRACE(c.what);
+  std::filesystem::remove(kFile);
+  std::filesystem::remove_all(kBackup);
+  WriteFile(kFile, GoldenBytes());
+  if (c.asOrdinaryUser) {
+    ASSERT_EQ(chown(kFile, kNobody, kNobody), 0);
+  }
+  c.hold();
+  const EntryTable next = TableWithSlots({5});
+  const int code = ExitCodeOfChild([&] {
+    if (c.asOrdinaryUser && !ActAsOrdinaryUser()) _exit(kCannotDropPrivileges);
+    EntryTable loaded{};
+    StructureFolder kept;
+    LoadStructure(loaded, kept);
+    const SaveReport report = SaveStructure(next, kept);
+    _exit(report.Backup.empty() ? kNoBackupReported : kBackupReported);
+  });
+  EXPECT_EQ(code, kNoBackupReported);
+  EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+  if (std::filesystem::is_directory(kBackup)) {
+    EXPECT_EQ(ReadFile(std::string(kBackup) + "/kept"),
+              std::string_view(c.what).ends_with("file") ? Chars("theirs") : Bytes{});
+  } else {
+    EXPECT_EQ(ReadFile(kBackup), Chars("root's"));
+  }
+  EXPECT_EQ(OtherNames({kFile, kBackup, "rootonly"}), std::vector<std::string>{});
+}
+
+TEST_F(HostileFolder, ABackupNameHeldByAFolderLeavesTheSaveWithoutABackup) {
+  const BackupNameHolder cases[] = {
       {"an empty folder", [] { std::filesystem::create_directory(kBackup); }, false},
       {"a folder holding a file",
        [] {
@@ -229,38 +262,14 @@ TEST_F(HostileFolder, ABackupNameHeldBySomeoneElseLeavesTheSaveWithoutABackup) {
          WriteFile(std::string(kBackup) + "/kept", Chars("theirs"));
        },
        false},
-      {"another user's file in the sticky folder", [] { WriteFile(kBackup, Chars("root's")); },
-       true},
   };
-  for (const auto& c : cases) {
-    if (c.asOrdinaryUser && geteuid() != 0) continue;  // needs a second user to hold it
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove(kFile);
-    std::filesystem::remove_all(kBackup);
-    WriteFile(kFile, GoldenBytes());
-    if (c.asOrdinaryUser) {
-      ASSERT_EQ(chown(kFile, kNobody, kNobody), 0);
-    }
-    c.hold();
-    const EntryTable next = TableWithSlots({5});
-    const int code = ExitCodeOfChild([&] {
-      if (c.asOrdinaryUser && !ActAsOrdinaryUser()) _exit(kCannotDropPrivileges);
-      EntryTable loaded{};
-      StructureFolder kept;
-      LoadStructure(loaded, kept);
-      const SaveReport report = SaveStructure(next, kept);
-      _exit(report.Backup.empty() ? kNoBackupReported : kBackupReported);
-    });
-    EXPECT_EQ(code, kNoBackupReported);
-    EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
-    if (std::filesystem::is_directory(kBackup)) {
-      EXPECT_EQ(ReadFile(std::string(kBackup) + "/kept"),
-                std::string_view(c.what).ends_with("file") ? Chars("theirs") : Bytes{});
-    } else {
-      EXPECT_EQ(ReadFile(kBackup), Chars("root's"));
-    }
-    EXPECT_EQ(OtherNames({kFile, kBackup, "rootonly"}), std::vector<std::string>{});
-  }
+  for (const auto& c : cases) ExpectASaveWithoutABackup(c);
+}
+
+TEST_F(HostileFolder, ABackupNameHeldByAnotherUsersFileLeavesTheSaveWithoutABackup) {
+  if (!RunsAsTwoUsers()) return;
+  ExpectASaveWithoutABackup({"another user's file in the sticky folder",
+                             [] { WriteFile(kBackup, Chars("root's")); }, true});
 }
 
 // Started on a link that root made, to a file only root may read, which is swapped for
@@ -288,7 +297,7 @@ void MakeLink(const std::string& target, const std::string& name, uid_t user) {
 }
 
 TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  if (!RunsAsTwoUsers()) return;
   WriteFile("rootonly/area.dat", GoldenBytes());
   const struct {
     const char* what;
@@ -341,7 +350,7 @@ TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
 // A folder on the way swapped for another user's link in the instant between the look
 // at it and its opening: the link is not followed, to read or to write.
 TEST_F(HostileFolder, AFolderOnTheWaySwappedForALinkIsNotFollowed) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the links of another user";
+  if (!RunsAsTwoUsers()) return;
   WriteFile("rootonly/vaskfile.dat", GoldenBytes());
   const std::string path = std::string("board/") + kFile;
   const struct {

@@ -14,6 +14,7 @@
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -135,6 +136,7 @@ TEST_F(InPlaceSave, CtrlBreakHalfWayPutsTheOldBytesBack) {
 }
 
 TEST_F(InPlaceSave, AFullDiskFailsBeforeTheFirstByteChanges) {
+  if (!RunsAsTwoUsers()) return;  // root of the small file system gives the file away
   bool skipped = false;
   const std::string report = InSmallFileSystem(
       256 * 1024,

@@ -15,6 +15,7 @@
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -28,7 +29,6 @@ struct SearchOnlyFolder : InTemporaryFolder {
 
   void SetUp() override {
     InTemporaryFolder::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders the user may not read";
     // Root's own folder, on the way to every file below: the user may only pass.
     ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
   }
@@ -77,6 +77,7 @@ ino_t InodeOf(const std::string& path) {
 }
 
 TEST_F(SearchOnlyFolder, AFileBelowOneLoadsAndSaves) {
+  if (!RunsAsTwoUsers()) return;  // root makes folders the user may not read
   MakeBoard(0755, 0644, kNobody);
   const EntryTable next = TableWithSlots({4});
   for (const std::string& path : {Path(kFile), folder + "/" + Path(kFile)}) {
@@ -109,6 +110,7 @@ TEST_F(SearchOnlyFolder, AFileBelowOneLoadsAndSaves) {
 // folder readable: the save goes the same way, only the folder's lock is not to be
 // had (it wants a readable folder).
 TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
+  if (!RunsAsTwoUsers()) return;  // root makes folders the user may not read
   const EntryTable next = TableWithSlots({2, 3});
   const std::string saved = "Saved 2 entries to board/vaskfile.dat; ";
   const struct {
@@ -155,6 +157,7 @@ TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
 // A file that is not there yet: made where the user may write the folder, refused
 // with the error number of a folder they may not write.
 TEST_F(SearchOnlyFolder, ANewFileIsMadeOrRefusedAsInAReadableOne) {
+  if (!RunsAsTwoUsers()) return;  // root makes folders the user may not read
   const std::string path = Path("new.dat");
   const struct {
     mode_t readable;

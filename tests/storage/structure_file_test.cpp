@@ -20,6 +20,7 @@
 #include "storage_support.hpp"
 #include "support/screen_dump.hpp"
 #include "support/session.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -301,7 +302,7 @@ TEST_F(StructureFile, BackupIsALinkWhereItCanBeAndACopyElsewhere) {
 // still gives it the group (and the set-group-id bit, which the change of group
 // would clear), so the rest of the group keeps its access.
 TEST_F(StructureFile, SaveByAGroupMemberKeepsTheGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!RunsAsTwoUsers()) return;
   constexpr uid_t kOwner = 41001;
   constexpr uid_t kMember = 41002;
   constexpr gid_t kGroup = 42001;
