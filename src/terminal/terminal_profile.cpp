@@ -163,6 +163,8 @@ int EscapeDelay(std::string_view text) {
   return value < kLongestEscapeDelay ? value : kLongestEscapeDelay;
 }
 
+constexpr const char* kToLastRowErased = "\x1b[999;1H\x1b[2K";
+
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   TerminalProfile profile;
   profile.Utf8 = IsUtf8Locale(environment);
@@ -177,10 +179,15 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
                   Capability(described, "smkx", "") + cursorShown;
   profile.Leave = TerminfoString("sgr0").value_or("\x1b[0m") + profile.Output.LineDrawingOff +
                   Capability(described, "rmkx", "") + cursorShown;
-  // Without an alternate screen the picture is cleared away instead.
+  // Without an alternate screen the picture is cleared away instead. With one, the
+  // cursor first goes to column 1 of the last row (999 stands for it: a row past the
+  // last is taken as the last) and that row is erased: a terminal may ignore the switch
+  // back (GNU screen with altscreen off), and the closing line must then stand on a
+  // line of its own below the picture, not start inside the selection box.
   profile.AlternateScreen = !alternate.empty();
-  profile.Leave += alternate.empty() ? TerminfoString("clear").value_or("\x1b[H\x1b[2J")
-                                     : Capability(described, "rmcup", "\x1b[?1049l");
+  profile.Leave += alternate.empty()
+                       ? TerminfoString("clear").value_or("\x1b[H\x1b[2J")
+                       : kToLastRowErased + Capability(described, "rmcup", "\x1b[?1049l");
   // On with the rest of Enter and off first in Leave, so that every way out (the end,
   // a stop, a fatal signal) leaves the user's shell without marked pastes.
   const PasteMarking paste = ChoosePasteMarking(environment.Term);

@@ -36,6 +36,8 @@ struct LaunchOptions {
   const char* lang = "C.UTF-8";
   int columns = 80;
   int rows = 25;
+  // Whether the terminal has an alternate screen, or ignores the switch to one.
+  bool alternateScreen = true;
   // Under a small job-control shell, so that Ctrl-Z really stops the editor.
   bool jobControl = false;
   // Started as a background job: the shell keeps the terminal.
@@ -110,7 +112,7 @@ constexpr std::string_view kTtyOutputNotice = "[tty output]";
 class EditorInPty {
  public:
   EditorInPty(const fs::path& folder, const LaunchOptions& options)
-      : screen(options.columns, options.rows) {
+      : screen(options.columns, options.rows, options.alternateScreen) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);

@@ -36,6 +36,38 @@ TEST_F(RealTerminal, ShowsTheConsoleCellsInTheirTintsAndFollowsTheKeys) {
   EXPECT_TRUE(editor.ScreenShows("entries to vaskfile.dat; the previous version is kept as"));
 }
 
+// A terminal that ignores the switch to the alternate screen (GNU screen with altscreen
+// off) keeps the picture: the closing line must then start at column 1 of the last
+// row, on its own, not in the selection box where the cursor stood. With an alternate
+// screen the picture goes and the closing line is alone on the screen it gives back.
+TEST_F(RealTerminal, TheClosingLineStandsOnItsOwnLineWithOrWithoutAnAlternateScreen) {
+  for (const bool alternate : {true, false}) {
+    SCOPED_TRACE(alternate ? "alternate screen" : "no alternate screen");
+    fs::copy_file(AREAEDIT_EXAMPLE, folder_ / "vaskfile.dat", fs::copy_options::overwrite_existing);
+    LaunchOptions options;
+    options.alternateScreen = alternate;
+    EditorInPty editor(folder_, options);
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+    ASSERT_TRUE(editor.InputTaken());
+    editor.Send("x");
+    const int status = editor.WaitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    int row = 0;
+    while (row < 25 && editor.screen.RowText(row).find("Saved ") == std::string::npos) ++row;
+    ASSERT_LT(row, 25) << "no closing line";
+    EXPECT_TRUE(editor.screen.RowText(row).starts_with("Saved 16 entries to vaskfile.dat"))
+        << editor.screen.RowText(row);
+    if (alternate) {
+      EXPECT_EQ(row, 0) << "the screen given back held nothing before";
+    } else {
+      // The last row erased, the line written there, and the picture one row up.
+      EXPECT_EQ(row, 23);
+      EXPECT_NE(editor.screen.RowText(21).find("Your Selection:"), std::string::npos);
+      EXPECT_EQ(editor.screen.RowText(24).find_first_not_of(' '), std::string::npos);
+    }
+  }
+}
+
 // The terminal adds a carriage return to each line feed itself: the message's line
 // break reaches it as one of each, not as "\r\r\n".
 TEST_F(RealTerminal, ARunTimeErrorMessageEndsItsLineOnce) {

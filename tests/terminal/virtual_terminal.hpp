@@ -17,7 +17,11 @@ namespace areaedit::testing {
 
 class VirtualTerminal {
  public:
-  VirtualTerminal(int columns, int rows) : vt_(vterm_new(rows, columns), vterm_free) {
+  // Without alternateScreen the terminal ignores the switch to a screen of the
+  // program's own and back altogether, cursor and all, as GNU screen does with
+  // altscreen off.
+  VirtualTerminal(int columns, int rows, bool alternateScreen = true)
+      : vt_(vterm_new(rows, columns), vterm_free), ignoreAlternate_(!alternateScreen) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_enable_altscreen(screen_, 1);
@@ -26,7 +30,24 @@ class VirtualTerminal {
     vterm_screen_reset(screen_, 1);
   }
 
-  void Feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  void Feed(std::string_view bytes) {
+    if (!ignoreAlternate_) {
+      vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+      return;
+    }
+    // The switches taken out; a switch split between two reads waits for its end.
+    held_ += bytes;
+    for (const char* toggle : {"\x1b[?1049h", "\x1b[?1049l"}) {
+      for (size_t at = held_.find(toggle); at != std::string::npos; at = held_.find(toggle))
+        held_.erase(at, std::string_view(toggle).size());
+    }
+    const size_t escape = held_.rfind('\x1b');
+    const bool partial = escape != std::string::npos && held_.size() - escape < 8 &&
+                         std::string_view("\x1b[?1049").starts_with(held_.substr(escape));
+    const size_t ready = partial ? escape : held_.size();
+    vterm_input_write(vt_.get(), held_.data(), ready);
+    held_.erase(0, ready);
+  }
   void Resize(int columns, int rows) { vterm_set_size(vt_.get(), rows, columns); }
 
   VTermScreenCell CellAt(int x, int y) const {
@@ -67,6 +88,8 @@ class VirtualTerminal {
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
   bool altScreen_ = false;
+  bool ignoreAlternate_ = false;
+  std::string held_;
   bool cursorVisible_ = true;
 };
 
