@@ -26,6 +26,29 @@ AfterKey ShowChange(EditorState& state, const Change* change) {
   return Highlight(change->entry);
 }
 
+// A name as the file and the view take it: up to its first NUL.
+std::string_view NameAsStored(const NameText& name) {
+  const std::string_view all = name.View();
+  return all.substr(0, all.find('\0'));
+}
+
+// Runs E or C on entry and keeps it for U only when the name or the list number came
+// out otherwise than they went in. A character typed and erased again changes no byte
+// of the name, only what the name's buffer holds past its end, and is no step to take
+// back; the entry's bytes stay as the edit left them.
+template <typename Command>
+void KeepEdit(EditorState& state, EntryIndex entry, Command command) {
+  const auto before = std::make_unique<EntryTable>(Table(state));
+  command();
+  NoteTableChanged(state);
+  const Entry& was = (*before)[entry];
+  const Entry& now = Table(state)[entry];
+  if (NameAsStored(was.Name) == NameAsStored(now.Name) && was.ListNumber == now.ListNumber) {
+    return;
+  }
+  RecordChange(state.History, *before, Table(state), state.CurrentDirectory, entry);
+}
+
 }  // namespace
 
 AfterKey RequestExit(EditorState& state) {
@@ -88,14 +111,14 @@ AfterKey Delete(EditorState& state) {
 AfterKey EditSelectedName(EditorState& state) {
   const EntryIndex entry = SelectedEntry(state);
   const int16_t lineY = LineY(List(state).Count, state.Selection);
-  KeepChange(state, entry, [&] { EditName(entry, Table(state), lineY); });
+  KeepEdit(state, entry, [&] { EditName(entry, Table(state), lineY); });
   return ListAgain();
 }
 
 AfterKey ChangeSelectedListNumber(EditorState& state) {
   const EntryIndex entry = SelectedEntry(state);
   const int16_t lineY = LineY(List(state).Count, state.Selection);
-  KeepChange(state, entry, [&] { EditListNumber(entry, Table(state), lineY); });
+  KeepEdit(state, entry, [&] { EditListNumber(entry, Table(state), lineY); });
   return ListAgain();
 }
 

@@ -14,19 +14,19 @@ namespace areaedit {
 namespace {
 
 // Cells of the editing line besides the name and the number text: the two markers,
-// " (", "list #", the blank after the number and ") ". The line starts at x 3 and, for
-// every number a list can hold, ends inside the list panel, at x 46 at the most.
+// " (", "list #", the blank after the number and ") ". The line starts at x 3 and runs
+// on over the frame and the menu panel as far as its text goes, like the name editor's.
 constexpr int kLineStartX = 3;
-constexpr int kPanelEndX = 46;
+constexpr int kLastX = kScreenWidth - 1;
 constexpr int kFixedCells = 1 + 1 + 2 + 6 + 1 + 2;
 
-// The number text may grow to 255 characters. Written whole, the line would wrap over
-// the frame and the menu panel and, near the bottom, scroll the screen, and what it left
-// outside the list panel would stay there for the rest of the run; so a text that does
-// not fit in the panel shows only its last characters, and the cursor stays on the
-// blank after them. The stored value is always that of the whole text.
+// The number text may grow to 255 characters. Written whole past x 79, the line would
+// wrap onto the next rows and, near the bottom, scroll the screen, and what it left
+// there would stay for the rest of the run; so a text that does not fit before the end
+// of the row shows only its last characters, ") " ending at x 79, and the cursor stays
+// on the blank after them. The stored value is always that of the whole text.
 std::string_view VisibleNumber(const Text& number, int nameLength) {
-  const int room = std::max(1, kPanelEndX + 1 - kLineStartX - kFixedCells - nameLength);
+  const int room = std::max(1, kLastX + 1 - kLineStartX - kFixedCells - nameLength);
   const std::string_view all = number.View();
   return all.size() <= static_cast<size_t>(room) ? all : all.substr(all.size() - room);
 }

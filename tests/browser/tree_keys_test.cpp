@@ -308,6 +308,34 @@ TEST(Undo, NothingToTakeBackOrMakeAgainOnlyBeeps) {
   EXPECT_TRUE(SameTable(loaded, board.table));
 }
 
+// E and C that end with the name and the number as they were are no step: a character
+// typed and erased leaves only the name's buffer past its end changed. A real change
+// after them is still the one U takes back, and what R could make again stays.
+TEST(Undo, AnEditThatEndsAsItBeganIsNoStep) {
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+  } edits[] = {
+      {"name typed and erased", Keys({"E", "ab", kBackspace, kBackspace, kEnter})},
+      {"name erased and typed again", Keys({"E", kBackspace, "s", kEnter})},
+      {"number typed and erased", Keys({"C", "5", kBackspace, kEnter})},
+      {"number written otherwise", Keys({"C", kBackspace, kBackspace, "$C", kEnter})},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    Board board;
+    board.Run({kDown, kDown, "C", "7", kEnter, "U"});  // 'Uploads' 127, then 12 again
+    ASSERT_EQ(board.Slot(3).ListNumber, 12);
+    board.terminal.Type(edit.keys);
+    board.Run({});
+    EXPECT_EQ(board.terminal.bells, 0);
+    board.Run({"R"});
+    EXPECT_EQ(board.Slot(3).ListNumber, 127) << "the edit dropped what R could make again";
+    board.Run({"U", "U"});
+    EXPECT_EQ(board.terminal.bells, 1) << "the edit was kept as a step";
+  }
+}
+
 TEST(Help, ListsEveryKeyUntilAKeyIsPressed) {
   Board board;
   RunUntilWaiting(board, {Key::Extended(scan::F1)});

@@ -111,9 +111,20 @@ TEST(EditListNumber, TextStopsAtTwoHundredFiftyFiveCharacters) {
   EXPECT_EQ(session.Slot(1).ListNumber, 7);
 }
 
-// A text longer than the list panel has room for shows its last characters, so that the
-// line keeps to the panel: nothing beside or below it is written, the screen never
-// scrolls, and the next turn's view clears all of it.
+// The line is drawn where it stands, over the frame and the menu panel, as long as it
+// fits on its row: a 25-character name and the number 9999 with 123 typed after it.
+TEST(EditListNumberLine, RunsPastTheListPanelAsTheNameEditorDoes) {
+  EditorSession session;
+  session.Add(1, "ABCDEFGHIJKLMNOPQRSTUVWXY", MainDirectory, false, 9999);
+  RunUntilWaiting(session, Keys({"C", "123"}));
+  const int y = 14;
+  EXPECT_TRUE(HasText(32, y, "list #9999123 ", 0x0C));
+  EXPECT_TRUE(HasText(46, y, ") ", 0x06));
+  EXPECT_TRUE(CursorAt(46, y + 1));
+}
+
+// A text longer than the row has room for shows its last characters, so that the line
+// ends at x 79: nothing below it is written and the screen never scrolls.
 TEST(EditListNumberLine, LongTextKeepsToItsRow) {
   EditorSession session;
   const std::string name(25, 'n');
@@ -126,13 +137,11 @@ TEST(EditListNumberLine, LongTextKeepsToItsRow) {
   const std::string digits = std::string(250, '0') + "4321";
   RunKeys(session, Keys({"C", kBackspace, std::string_view(digits), kEnter}));
   EXPECT_EQ(session.Slot(20).ListNumber, 4321);
-  // The panel has room for 44 - 13 - 25 = 6 characters of the text, as many as the
-  // longest number, -32768, needs.
+  // The row has room for 80 - 3 - 13 - 25 = 39 characters of the text.
   const int y = 23;
-  EXPECT_TRUE(HasText(32, y, "list #" + digits.substr(digits.size() - 6) + " ", 0x0C));
-  EXPECT_TRUE(HasText(45, y, ") ", 0x06));
-  EXPECT_TRUE(CursorAt(45, 24));
-  EXPECT_EQ(RowText(ScreenCells, y, 47, 33), RowText(before, y, 47, 33));
+  EXPECT_TRUE(HasText(32, y, "list #" + digits.substr(digits.size() - 39) + " ", 0x0C));
+  EXPECT_TRUE(HasText(78, y, ") ", 0x06));
+  EXPECT_TRUE(CursorAt(78, 24));
   for (int row : {0, 1, 2, 24}) {
     EXPECT_EQ(RowText(ScreenCells, row), RowText(before, row)) << "row " << row;
     EXPECT_EQ(DumpAttributes(ScreenCells, {0, row, kScreenWidth, 1}),
