@@ -3,6 +3,7 @@
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "model/branch_edit.hpp"
+#include "model/move_rule.hpp"
 #include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
@@ -66,17 +67,19 @@ void AskNumberOfList(Entry& entry) {
 }  // namespace
 
 void MakeEntry(EntryTable& table, EntryIndex currentDirectory) {
+  switch (CheckMake(table, currentDirectory)) {
+    case MakeCheck::Allowed:
+      break;
+    case MakeCheck::TableFull:
+      ExplainAndWait({"The directory structure is", "full: all 1000 entries are",
+                      "in use.  Delete something", "to make room."});
+      return;
+    case MakeCheck::TargetFull:
+      ExplainAndWait({"This directory already", "holds 20 entries, as many",
+                      "as one screen can show.", "Make it in another one."});
+      return;
+  }
   const EntryIndex slot = FirstFreeSlot(table);
-  if (slot == 0) {
-    ExplainAndWait({"The directory structure is", "full: all 1000 entries are",
-                    "in use.  Delete something", "to make room."});
-    return;
-  }
-  if (ChildCount(currentDirectory, table) >= kChildListSize) {
-    ExplainAndWait({"This directory already", "holds 20 entries, as many",
-                    "as one screen can show.", "Make it in another one."});
-    return;
-  }
 
   ClearMenuPanel();
   DrawExplanation();

@@ -1,5 +1,7 @@
 #include "model/move_rule.hpp"
 
+#include "model/branch_edit.hpp"
+
 namespace areaedit {
 
 namespace {
@@ -9,6 +11,12 @@ bool InUseSlot(const EntryTable& table, int index) {
 }
 
 }  // namespace
+
+MakeCheck CheckMake(const EntryTable& table, EntryIndex target) {
+  if (FirstFreeSlot(table) == 0) return MakeCheck::TableFull;
+  if (ChildCount(target, table) >= kChildListSize) return MakeCheck::TargetFull;
+  return MakeCheck::Allowed;
+}
 
 MoveCheck CheckMove(const EntryTable& table, EntryIndex entry, EntryIndex target) {
   if (!InUseSlot(table, entry)) return MoveCheck::NotAnEntry;

@@ -1,10 +1,21 @@
 #pragma once
-// Moving an entry, with its whole branch, into another directory. The editor's T and P
-// and areactl's mv both go through here, so they refuse the same moves.
+// Where an entry may go: a new one made in a directory, or one moved there with its
+// whole branch. The editor's M and areactl's add go through CheckMake, T and P and mv
+// through CheckMove, so each pair refuses the same things.
 
 #include "model/entry_table.hpp"
 
 namespace areaedit {
+
+enum class MakeCheck {
+  Allowed,
+  TableFull,   // every slot is in use
+  TargetFull,  // target already holds 20 children, as many as one listing shows
+};
+
+// Whether a new entry may be made in target (the MainDirectory or a directory); it then
+// takes FirstFreeSlot (branch_edit.hpp). A full table is told before a full target.
+MakeCheck CheckMake(const EntryTable& table, EntryIndex target);
 
 enum class MoveCheck {
   Allowed,

@@ -120,6 +120,19 @@ TEST(FindAfter, StartsAfterTheGivenEntryWrapsRoundAndEndsWithIt) {
   EXPECT_EQ(FindAfter(table, empty, 1, games), 0);
 }
 
+TEST(CheckMake, RefusesAFullTableBeforeAFullDirectory) {
+  EntryTable table{};
+  Put(table, 1, "Full", 0);
+  for (int i = 2; i < 2 + kChildListSize; ++i) Put(table, i, "x", 1, false);
+  Put(table, 30, "Room", 0);
+  EXPECT_EQ(CheckMake(table, 30), MakeCheck::Allowed);
+  EXPECT_EQ(CheckMake(table, MainDirectory), MakeCheck::Allowed);
+  EXPECT_EQ(CheckMake(table, 1), MakeCheck::TargetFull);
+  for (int i = 1; i <= kSlotCount; ++i) table[i].InUse = 1;
+  EXPECT_EQ(CheckMake(table, 30), MakeCheck::TableFull);
+  EXPECT_EQ(CheckMake(table, 1), MakeCheck::TableFull);
+}
+
 TEST(CheckMove, RefusesWhatWouldBreakTheTreeAndMovesOnlyTheParent) {
   EntryTable table{};
   Put(table, 1, "Games", 0);

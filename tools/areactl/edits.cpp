@@ -49,11 +49,15 @@ bool ParseListNumber(std::string_view text, bool forNewList, int16_t& number, st
 
 std::string AddEntry(EntryTable& table, EntryIndex parent, const NameText& name, bool isDirectory,
                      int16_t listNumber, EntryIndex& slot) {
-  slot = FirstFreeSlot(table);
-  if (slot == 0) return "all 1000 slots are in use";
-  if (ChildCount(parent, table) >= kChildListSize) {
-    return "it already holds 20 entries, as many as the editor shows";
+  switch (CheckMake(table, parent)) {
+    case MakeCheck::Allowed:
+      break;
+    case MakeCheck::TableFull:
+      return "all 1000 slots are in use";
+    case MakeCheck::TargetFull:
+      return "it already holds 20 entries, as many as the editor shows";
   }
+  slot = FirstFreeSlot(table);
   DetachFormerChildren(table, slot);
   Entry& entry = table[slot];
   entry.Name = name;

@@ -17,8 +17,9 @@ namespace areaedit::areactl {
 // characters; for renumber any number of 16 bits, which C would cut to its low 16 bits.
 bool ParseListNumber(std::string_view text, bool forNewList, int16_t& number, std::string& error);
 
-// Makes an entry under parent as M does: the lowest free slot, former children of that
-// slot detached, at most 20 children in parent. listNumber only for a list.
+// Makes an entry under parent as M does: refused where CheckMake refuses (a full table,
+// 20 children in parent), else in the lowest free slot, with former children of that
+// slot detached. listNumber only for a list.
 std::string AddEntry(EntryTable& table, EntryIndex parent, const NameText& name, bool isDirectory,
                      int16_t listNumber, EntryIndex& slot);
 
