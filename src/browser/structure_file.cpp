@@ -1,9 +1,5 @@
 #include "browser/structure_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,19 +12,18 @@
 #include "console/runtime_error.hpp"
 #include "model/number_text.hpp"
 #include "screen/layout.hpp"
+#include "storage/beside_copy.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
-#include "storage/kept_copy.hpp"
 #include "storage/paths.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_format.hpp"
-#include "storage/temporary_file.hpp"
 
 namespace areaedit {
 
 namespace {
 
-constexpr int kRecordsPerDot = 20;
+constexpr int kRecordsPerDot = kRecordsPerBlock;
 // A damaged file is kept whole before a save replaces it; one larger than this is no
 // structure file a board wrote, and is refused rather than read into memory.
 constexpr uint64_t kLargestFoundFile = 64u << 20;
@@ -70,14 +65,17 @@ void EndProgressLine() {
 }
 
 void OpenFolder(StructureFolder& folder, const std::string& path, ErrorSite where) {
-  const int opened = folder.Open(path);
-  if (opened == outcome::UntrustedLink) RefuseLink(folder);
-  if (opened != 0) RuntimeErrorStop(opened, where);
+  const Status opened = folder.Open(path);
+  if (opened.Is(Outcome::UntrustedLink)) RefuseLink(folder);
+  if (opened) RuntimeErrorStop(opened.Error, where);
 }
 
 void StopOnFailure(int number, ErrorSite where) {
   if (number != 0) RuntimeErrorStop(number, where);
 }
+
+// The file's first bytes, the count and then the records, as the format reads them.
+using FileBuffer = std::array<uint8_t, kLargestStructure>;
 
 // The rest of a damaged file after what the load took, so that the whole file as found
 // can be kept before a save replaces it.
@@ -94,21 +92,28 @@ void ReadRest(InputFile& file, const std::string& path, std::vector<uint8_t>& by
   StopOnFailure(file.Read({bytes.data() + start, bytes.size() - start}, got), site::LoadReadRecord);
 }
 
-// A save step's result: the outcomes that say the file is not the one loaded, or
-// another program is writing it, come back; any other failure stops.
-int Changed(int result, ErrorSite where) {
-  if (result == outcome::NameChanged || result == outcome::LockHeld) return result;
-  StopOnFailure(result, where);
-  return 0;
-}
-
-// The file's first bytes, the count and then the records, as the format reads them.
-using FileBuffer = std::array<uint8_t, kLargestStructure>;
-
-// The records of slots first to last of the encoded file.
-std::span<const uint8_t> RecordsOf(const std::vector<uint8_t>& file, int first, int last) {
-  const size_t start = StructureLength(first - 1);
-  return {file.data() + start, StructureLength(last) - start};
+// Where each step of a save that fails stops the editor.
+ErrorSite SiteOf(SaveStep step) {
+  switch (step) {
+    case SaveStep::WriteCount:
+      return site::SaveWriteCount;
+    case SaveStep::WriteRecords:
+      return site::SaveWriteRecord;
+    case SaveStep::Flush:
+      return site::SaveFlush;
+    case SaveStep::Close:
+      return site::SaveClose;
+    case SaveStep::KeepBackup:
+      return site::SaveBackup;
+    case SaveStep::BeforeReplace:
+    case SaveStep::Replace:
+      return site::SaveReplace;
+    case SaveStep::FlushFolder:
+    case SaveStep::AfterDurable:
+      return site::SaveFlushFolder;
+    default:
+      return site::SaveCreate;
+  }
 }
 
 int EntriesInUse(const EntryTable& table) {
@@ -117,113 +122,90 @@ int EntriesInUse(const EntryTable& table) {
   return entries;
 }
 
-// One whole save of file into the loaded file. 0 once the new file is in place, with
-// report filled but for the entries; outcome::NameChanged or outcome::LockHeld, with
-// nothing written over the file, when it is no longer the one loaded or another
-// program is writing it. Every failure stops.
-int TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const std::string& path,
-            SaveReport& report) {
-  const int count = ScanStructure(file).Count;
-  SafeSave save(folder, Overwrite::Allowed);
-  if (int changed = Changed(save.Begin(file.size()), site::SaveCreate)) return changed;
-  StopOnFailure(save.Write({file.data(), kCountBytes}), site::SaveWriteCount);
-  // 20 records a write, so that the dots show how far the writing got.
-  for (int first = 1; first <= count; first += kRecordsPerDot) {
-    const int last = std::min(first + kRecordsPerDot - 1, count);
-    StopOnFailure(save.Write(RecordsOf(file, first, last)), site::SaveWriteRecord);
-    if (last % kRecordsPerDot == 0) WriteChar('.');
+// The end of the closing message of a run that could not save over the file: where its
+// tree went instead, and why not beside the file where it is elsewhere.
+std::string WhereTheTreeIs(const BesideCopy& copy) {
+  if (!copy.Written()) {
+    return "this run's tree could not be saved anywhere (" + std::string(ErrorText(copy.Result)) +
+           ") and is lost.\r\n";
   }
-  StopOnFailure(save.Flush(), site::SaveFlush);
-  StopOnFailure(save.Close(), site::SaveClose);
-  if (int changed = Changed(save.KeepBackup(), site::SaveBackup)) return changed;
-  if (int changed = Changed(save.Replace(), site::SaveReplace)) return changed;
-  report.File = path;
-  report.Backup = save.BackupMade() ? folder.PathOf(BackupNameFor(folder.Name())) : std::string();
-  SetBreakNote(DescribeSave(report));
-  // The new file is in place; the data may not be on disk yet, which still stops.
-  StopOnFailure(save.FlushFolder(), site::SaveFlushFolder);
-  EndProgressLine();
-  return 0;
+  std::string text = "this run's tree is saved as " + Printable(copy.Path);
+  if (!copy.NotBeside.empty()) text += " (not beside it: " + copy.NotBeside + ")";
+  return text + ".\r\n";
 }
 
-// The run's tree kept beside a file that another program replaced, before the
-// operator is asked what to do with it: whatever the answer, and whatever ends the
-// program meanwhile, the tree is on disk.
-struct ChangedFileCopy {
-  bool tried = false;
-  std::string name;  // in the folder, once written
-  int failure = 0;   // why it could not be written
-  bool Written() const { return tried && failure == 0; }
-};
-
-// The end of a run whose operator kept the other program's file.
-[[noreturn]] void KeepOtherVersion(const StructureFolder& folder, const ChangedFileCopy& copy) {
-  std::string message = Printable(folder.PathOf(folder.Name()));
-  message += " was replaced by another program while the editor ran, so it is left as it is; ";
-  if (copy.Written()) {
-    message += "this run's tree is saved as " + Printable(folder.PathOf(copy.name)) + ".\r\n";
-  } else {
-    message += "this run's tree could not be saved beside it (" +
-               std::string(ErrorText(copy.failure)) + ") and is lost.\r\n";
-  }
-  EndProgram(kKeptChangedFileExitCode, message);
-}
-
-// Whether the name now holds a regular file, or nothing: what a save may replace. A
-// symbolic link put there is never written through, nor anything but a file.
-bool Replaceable(const StructureFolder& folder) {
-  struct stat status {};
-  if (fstatat(folder.Fd(), folder.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT;
-  }
-  return S_ISREG(status.st_mode);
-}
-
-// Keeps the tree beside the file (once), then asks. Returns for Replace, with the file
-// now in place taken as the one to replace; ends the program for Keep, and without
-// asking where what is there now cannot be replaced.
-void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folder,
-                        ChangedFileCopy& copy) {
-  if (!copy.tried) {
-    copy.tried = true;
-    copy.failure = WriteBeside(folder, "", file, copy.name);
-  }
-  if (!Replaceable(folder)) KeepOtherVersion(folder, copy);
-  const std::string shown =
-      copy.Written() ? copy.name : "(none: " + std::string(ErrorText(copy.failure)) + ")";
-  SetBreakNote(copy.Written() ? "Nothing was saved over the file; this run's tree is kept as " +
-                                    Printable(folder.PathOf(copy.name)) + ".\n"
-                              : std::string(kNothingSavedNote));
-  if (AskAboutChangedFile(shown) == ChangedFileAnswer::Keep) KeepOtherVersion(folder, copy);
-  FileIdentity now;
-  StopOnFailure(folder.Current(now), site::SaveCreate);
-  folder.Remember(now);
-}
-
-// The run's tree in a new file beside the structure file, and the end of the closing
-// message that says where it went (or that it could not be written).
-std::string KeepTreeBeside(const EntryTable& table, const StructureFolder& folder) {
-  std::string kept;
-  const int failure = WriteBeside(folder, "", EncodeStructure(table), kept);
-  if (failure == 0)
-    return "this run's tree is saved as " + Printable(folder.PathOf(kept)) + ".\r\n";
-  return "this run's tree could not be saved beside it (" + std::string(ErrorText(failure)) +
-         ") and is lost.\r\n";
-}
-
-// Keeps the damaged file as it was found, before the save replaces it, and returns the
-// kept copy's path. Where it cannot be kept the file is not replaced either: the run's
-// tree goes beside it and the program ends, so that neither is lost.
-std::string KeepDamagedFile(const EntryTable& table, const StructureFolder& folder,
-                            const FoundFile& found) {
-  std::string kept;
-  const int failure = KeepAsFound(folder, found.Bytes, kept);
-  if (failure == 0) return folder.PathOf(kept);
+// A damaged file that could not be kept as it was found is not replaced either: the
+// run's tree goes to a copy of its own and the program ends, so that neither is lost.
+[[noreturn]] void StopOnDamagedFile(std::span<const uint8_t> file, const StructureFolder& folder,
+                                    const Status& failure) {
   std::string message = Printable(folder.PathOf(folder.Name()));
   message += " is damaged and could not be kept as it was found (" +
              std::string(ErrorText(failure)) + "), so it is left as it is; ";
-  message += KeepTreeBeside(table, folder);
+  message += WhereTheTreeIs(KeepBeside(folder, file));
   EndProgram(kRefusedExitCode, message);
+}
+
+// One whole save of file into the loaded file, with the progress dots. Done once the
+// new file is in place, with report filled but for the entries; NameChanged,
+// FolderMoved or LockHeld, with nothing written over the file, when it is no longer
+// the one loaded or another program is writing it. Every failure stops.
+Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const std::string& path,
+               std::span<const uint8_t> found, SaveReport& report) {
+  SaveSteps events;
+  events.KeepFound = found;
+  events.Written = [](int records) {
+    if (records > 0 && records % kRecordsPerBlock == 0) WriteChar('.');
+  };
+  // The new file is in place: a Ctrl-Break at the last progress write says so.
+  events.InPlace = [&](const SaveContext& done) {
+    // A folder that moved is named where it is now: the path would name another file.
+    report.File = folder.FollowedMove() ? folder.PathOf(folder.Name()) : path;
+    report.Backup = done.BackupMade ? folder.PathOf(BackupNameFor(folder.Name())) : "";
+    SetBreakNote(DescribeSave(report));
+  };
+  const SaveResult saved = RunSave(folder, file, Overwrite::Allowed, events);
+  if (!saved.KeptAsFound.empty()) report.KeptAsFound = saved.KeptAsFound;
+  if (saved.Step == SaveStep::KeepAsFound) StopOnDamagedFile(file, folder, saved.Result);
+  if (saved.Result.Is(Outcome::NameChanged) || saved.Result.Is(Outcome::FolderMoved) ||
+      saved.Result.Is(Outcome::LockHeld)) {
+    return saved.Result;
+  }
+  if (saved.Step == SaveStep::KeepAsFound) StopOnDamagedFile(file, folder, saved.Result);
+  if (saved.Failed()) {
+    RuntimeErrorStop(saved.Result.Is(Outcome::Failed) ? saved.Result.Error : error::AccessDenied,
+                     SiteOf(saved.Step));
+  }
+  EndProgressLine();
+  return {};
+}
+
+// The end of a run whose operator kept the other program's file.
+[[noreturn]] void KeepOtherVersion(const StructureFolder& folder, const BesideCopy& copy) {
+  std::string message = Printable(folder.PathOf(folder.Name()));
+  message += " was replaced by another program while the editor ran, so it is left as it is; ";
+  message += WhereTheTreeIs(copy);
+  EndProgram(kKeptChangedFileExitCode, message);
+}
+
+// Keeps the tree in a copy (once), then asks. Returns for Replace, with the file now
+// in place taken as the one to replace; ends the program for Keep, and without asking
+// where what is there now cannot be replaced.
+void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folder,
+                        BesideCopy& copy) {
+  if (!copy.Tried) copy = KeepBeside(folder, file);
+  if (!NameReplaceable(folder)) KeepOtherVersion(folder, copy);
+  const std::string shown =
+      copy.Written() ? copy.Path : "(none: " + std::string(ErrorText(copy.Result)) + ")";
+  SetBreakNote(copy.Written() ? "Nothing was saved over the file; this run's tree is kept as " +
+                                    Printable(copy.Path) + ".\n"
+                              : std::string(kNothingSavedNote));
+  if (AskAboutChangedFile(Printable(shown)) == ChangedFileAnswer::Keep) {
+    KeepOtherVersion(folder, copy);
+  }
+  FileIdentity now;
+  if (Status failure = folder.Current(now)) StopOnFailure(failure.Error, site::SaveCreate);
+  // The loaded file itself, in a folder that moved, keeps what it is compared with.
+  if (now != folder.Remembered()) folder.Remember(now);
 }
 
 }  // namespace
@@ -236,8 +218,9 @@ FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::s
   InputFile file;
   // A folder opened already (and locked, file_claim.hpp) is kept: opening it again
   // would let the lock go.
-  int failure = folder.IsOpen() ? 0 : folder.Open(path);
-  if (failure == outcome::UntrustedLink) RefuseLink(folder);
+  const Status opened = folder.IsOpen() ? Status{} : folder.Open(path);
+  if (opened.Is(Outcome::UntrustedLink)) RefuseLink(folder);
+  int failure = opened.Error;
   if (failure == 0) failure = file.Open(folder, mode);
   if (failure != 0) RuntimeErrorStop(failure, site::LoadOpen, LoadOpenHint(failure, path, mode));
   static FileBuffer buffer;
@@ -272,25 +255,33 @@ FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::s
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder, const std::string& path,
                          const FoundFile& found) {
   const std::vector<uint8_t> file = EncodeStructure(table);
-  ChangedFileCopy copy;
-  std::string keptAsFound;
+  std::string keptAsFound;  // once kept, never again on a second try
+  BesideCopy copy;
+  bool otherVersion = false;  // the operator chose to replace another program's file
   for (;;) {
     StartProgressLine("Saving Directory Structure.");
     if (!folder.IsOpen()) OpenFolder(folder, path, site::SaveCreate);
-    if (found.Damaged && keptAsFound.empty()) keptAsFound = KeepDamagedFile(table, folder, found);
     SaveReport report;
     report.Entries = EntriesInUse(table);
     report.KeptAsFound = keptAsFound;
-    const int changed = TrySave(file, folder, path, report);
-    if (changed == 0) {
+    const bool keep = found.Damaged && keptAsFound.empty();
+    const Status changed =
+        TrySave(file, folder, path, keep ? found.Bytes : std::vector<uint8_t>{}, report);
+    keptAsFound = report.KeptAsFound;
+    if (!changed) {
       if (copy.Written()) {
-        unlinkat(folder.Fd(), copy.name.c_str(), 0);  // the file itself holds the tree now
-        report.OverOtherVersion = true;
+        RemoveBesideCopy(folder, copy);  // the file itself holds the tree now
+        report.OverOtherVersion = otherVersion;
         report.ExitCode = kReplacedChangedFileExitCode;
       }
       return report;
     }
-    if (changed == outcome::LockHeld) StopOnChangedFile(table, folder, changed);
+    if (changed.Is(Outcome::LockHeld)) StopOnChangedFile(table, folder, changed);
+    // A folder moved away is asked about like a replaced file; the copy, and the save
+    // if the answer is Replace, go to the folder that was loaded from, wherever it is
+    // now, and the messages say where that is.
+    if (changed.Is(Outcome::FolderMoved)) folder.FollowMove();
+    if (changed.Is(Outcome::NameChanged)) otherVersion = true;
     AskBeforeReplacing(file, folder, copy);
   }
 }
@@ -323,13 +314,15 @@ SaveReport SaveStructure(const EntryTable& table) {
   return SaveStructure(table, folder);
 }
 
-void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, int outcome) {
+void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, Status outcome) {
   const std::string file = folder.PathOf(folder.Name());
   std::string message = Printable(file);
-  message += outcome == outcome::LockHeld ? " is being written by another program"
-                                          : " was replaced by another program while the editor ran";
+  message += outcome.Is(Outcome::LockHeld)
+                 ? " is being written by another program"
+                 : " was replaced by another program while the editor ran";
   message += ", so it is left as it is; ";
-  message += KeepTreeBeside(table, folder);
+  const BesideCopy copy = KeepBeside(folder, EncodeStructure(table));
+  message += WhereTheTreeIs(copy);
   EndProgram(kRefusedExitCode, message);
 }
 

@@ -67,7 +67,7 @@ struct SaveReport {
 // that moment, see StopOnChangedFile.
 //
 // A damaged file (found, from LoadStructure) is first kept as it was found under a new
-// name beside it (KeepAsFound, storage/kept_copy.hpp), which the report names; where
+// name beside it (KeepAsFound, storage/beside_copy.hpp), which the report names; where
 // that fails the file is not replaced: the run's tree is kept beside it and the program
 // ends with a message and kRefusedExitCode.
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
@@ -85,9 +85,10 @@ SaveReport SaveStructure(const EntryTable& table);
 std::string DescribeSave(const SaveReport& report);
 
 // The answer to a save that finds another program writing the file
-// (outcome::LockHeld), which a run that holds the lock from its start never meets:
+// (Outcome::LockHeld), which a run that holds the lock from its start never meets:
 // nothing is written over it; the run's tree goes to a new file beside it, and the
 // program ends with a message that names that file, and kRefusedExitCode.
-[[noreturn]] void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, int outcome);
+[[noreturn]] void StopOnChangedFile(const EntryTable& table, StructureFolder& folder,
+                                    Status outcome);
 
 }  // namespace areaedit

@@ -5,6 +5,8 @@
 // without running a destructor, so whoever ends it calls RemovePendingFile first.
 // One entry at a time: setting another replaces the first.
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +23,20 @@ void ClearPendingFile();
 // Acts on the entry, if any, and clears it. Async-signal-safe, so that a signal
 // handler that ends the program may call it.
 void RemovePendingFile();
+
+// While it lives, the signals that may end the program wait: from the moment a call
+// makes a name on disk (a create, a link) until that name is the pending file, a
+// handler would find nothing to remove. Faults of the program itself are not held.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~EndingSignalsHeld();  // a signal that came meanwhile is delivered now
+
+ private:
+  sigset_t previous_;
+};
 
 // For programs without a terminal of their own to restore (areactl): interrupt,
 // termination and hang-up remove the pending file and then end the process as the

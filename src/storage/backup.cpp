@@ -18,7 +18,6 @@ namespace areaedit {
 namespace {
 
 constexpr int kMostNamesTried = 100;
-constexpr int kNoHardLinks = -1;  // linkat() is not available for this file
 
 // The file systems that have no hard links, or none for this file (a file of another
 // owner under the kernel's link protection, a file at its most links) say so thus.
@@ -42,31 +41,36 @@ bool IsRemembered(const StructureFolder& folder, const struct stat& status) {
 }
 
 // A second name for the old file, which keeps the contents once the new file is
-// renamed over it.
-int LinkBackup(const StructureFolder& folder, const std::string& backup) {
+// renamed over it. noLinks is set, and nothing done, where the file cannot be linked.
+Status LinkBackup(const StructureFolder& folder, const std::string& backup, bool& noLinks) {
   const int fd = folder.Fd();
   std::string temporary;
   int code = EEXIST;
-  for (int tries = 0; tries < kMostNamesTried && code == EEXIST; ++tries) {
-    temporary = NewTemporaryName(backup);
-    code = linkat(fd, folder.Name().c_str(), fd, temporary.c_str(), 0) == 0 ? 0 : errno;
+  {
+    const EndingSignalsHeld held;  // until the new name is pending
+    for (int tries = 0; tries < kMostNamesTried && code == EEXIST; ++tries) {
+      temporary = NewTemporaryName(backup);
+      code = linkat(fd, folder.Name().c_str(), fd, temporary.c_str(), 0) == 0 ? 0 : errno;
+    }
+    if (code == 0) SetPendingFile(fd, temporary.c_str());
   }
-  if (LinksUnavailable(code)) return kNoHardLinks;
+  noLinks = LinksUnavailable(code);
+  if (noLinks) return {};
   if (code != 0) return ErrorNumberOnName(code, FileStep::Create);
-  SetPendingFile(fd, temporary.c_str());
   // The name may have been swapped between the check and the link: the new name must
   // be the file that was loaded, or the backup would keep someone else's.
   struct stat status {};
-  int failure = 0;
+  Status failure;
   if (fstatat(fd, temporary.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     failure = ErrorNumber(errno, FileStep::Create);
   } else if (!IsRemembered(folder, status)) {
-    failure = outcome::NameChanged;
+    failure = Outcome::NameChanged;
   } else if (renameat(fd, temporary.c_str(), fd, backup.c_str()) != 0) {
     failure = ErrorNumber(errno, FileStep::Replace);
   }
   // renameat() does nothing when both names are already links to one file (a backup
   // left by a save that stopped before its replace); the extra name goes then.
+  const EndingSignalsHeld held;
   unlinkat(fd, temporary.c_str(), 0);
   ClearPendingFile();
   return failure;
@@ -84,25 +88,25 @@ int CopyContents(int from, int to) {
 }
 
 // The old contents copied to the backup, for file systems without hard links.
-int CopyBackup(const StructureFolder& folder, const std::string& backup, mode_t mode) {
+Status CopyBackup(const StructureFolder& folder, const std::string& backup, mode_t mode) {
   const int source = openat(folder.Fd(), folder.Name().c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (source < 0) return ErrorNumberOnName(errno, FileStep::Open);
   struct stat status {};
-  int failure = 0;
+  Status failure;
   if (fstat(source, &status) != 0) failure = ErrorNumber(errno, FileStep::Open);
-  if (failure == 0 && !IsRemembered(folder, status)) failure = outcome::NameChanged;
+  if (!failure && !IsRemembered(folder, status)) failure = Outcome::NameChanged;
   TemporaryFile copy;
-  if (failure == 0) failure = CreateTemporary(folder.Fd(), backup, true, copy);
-  if (failure == kFolderNotWritable) failure = error::AccessDenied;
-  if (failure == 0) failure = CopyContents(source, copy.Fd);
+  if (!failure) failure = CreateTemporary(folder.Fd(), backup, true, copy);
+  if (failure.Is(Outcome::FolderNotWritable)) failure = error::AccessDenied;
+  if (!failure) failure = CopyContents(source, copy.Fd);
   close(source);
-  if (failure == 0 && fchmod(copy.Fd, mode) != 0) failure = ErrorNumber(errno, FileStep::Create);
-  if (failure == 0 && fsync(copy.Fd) != 0 && errno != EINVAL) {
+  if (!failure && fchmod(copy.Fd, mode) != 0) failure = ErrorNumber(errno, FileStep::Create);
+  if (!failure && fsync(copy.Fd) != 0 && errno != EINVAL) {
     failure = ErrorNumber(errno, FileStep::Flush);
   }
-  if (failure == 0) failure = RenameTemporary(folder.Fd(), copy, backup, false);
-  if (failure != 0) DiscardTemporary(folder.Fd(), copy);
+  if (!failure) failure = RenameTemporary(folder.Fd(), copy, backup, false);
+  if (failure) DiscardTemporary(folder.Fd(), copy);
   return failure;
 }
 
@@ -121,11 +125,12 @@ bool NameTaken(const StructureFolder& folder, const std::string& backup) {
 
 }  // namespace
 
-int KeepBackup(const StructureFolder& folder, mode_t mode) {
+Status KeepBackup(const StructureFolder& folder, mode_t mode) {
   const std::string backup = BackupNameFor(folder.Name());
-  int failure = LinkBackup(folder, backup);
-  if (failure == kNoHardLinks) failure = CopyBackup(folder, backup, mode);
-  if (failure > 0 && NameTaken(folder, backup)) return kBackupNameTaken;
+  bool noLinks = false;
+  Status failure = LinkBackup(folder, backup, noLinks);
+  if (noLinks) failure = CopyBackup(folder, backup, mode);
+  if (failure.Is(Outcome::Failed) && NameTaken(folder, backup)) return Outcome::BackupNameTaken;
   return failure;
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include "storage/file_errors.hpp"
 #include "storage/structure_folder.hpp"
 
 namespace areaedit {
@@ -12,9 +13,8 @@ namespace areaedit {
 // needs no room on the disk; a flushed copy of mode mode elsewhere. Only the file that
 // the folder remembers is kept: if the name now refers to another, outcome::NameChanged
 // and no backup is touched. Where the backup's name holds what a rename may not replace
-// (a folder, or in a sticky folder another user's file), kBackupNameTaken: nothing is
-// kept, and the save may go on without a backup.
-inline constexpr int kBackupNameTaken = -100;
-[[nodiscard]] int KeepBackup(const StructureFolder& folder, mode_t mode);
+// (a folder, or in a sticky folder another user's file), Outcome::BackupNameTaken:
+// nothing is kept, and the save may go on without a backup.
+[[nodiscard]] Status KeepBackup(const StructureFolder& folder, mode_t mode);
 
 }  // namespace areaedit

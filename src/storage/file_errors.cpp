@@ -42,19 +42,37 @@ int ErrorNumber(int code, FileStep step) {
   }
 }
 
-int ErrorNumberOnName(int code, FileStep step) {
-  if (code == ENOENT || code == ELOOP) return outcome::NameChanged;
+Status ErrorNumberOnName(int code, FileStep step) {
+  if (code == ENOENT || code == ELOOP) return Outcome::NameChanged;
   return ErrorNumber(code, step);
+}
+
+const char* ErrorText(const Status& status) {
+  switch (status.What) {
+    case Outcome::Done:
+      return "done";
+    case Outcome::Failed:
+      return ErrorText(status.Error);
+    case Outcome::UntrustedLink:
+      return "a symbolic link owned by another user is in the way and was not followed";
+    case Outcome::NameChanged:
+      return "the file was changed, replaced or removed by another program meanwhile";
+    case Outcome::FolderMoved:
+      return "its folder was renamed or replaced by another program meanwhile";
+    case Outcome::LockHeld:
+      return "another program is writing the structure file";
+    case Outcome::FolderNotWritable:
+      return "the folder may not be written";
+    case Outcome::BackupNameTaken:
+      return "the backup's name is taken by what may not be replaced";
+    case Outcome::NoNameFree:
+      return "every name tried is taken by other files";
+  }
+  return "device failure";
 }
 
 const char* ErrorText(int number) {
   switch (number) {
-    case outcome::UntrustedLink:
-      return "a symbolic link owned by another user is in the way and was not followed";
-    case outcome::NameChanged:
-      return "the file was replaced or removed by another program meanwhile";
-    case outcome::LockHeld:
-      return "another program is writing the structure file in this folder";
     case error::FileNotFound:
       return "the file does not exist";
     case error::PathNotFound:

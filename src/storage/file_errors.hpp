@@ -1,23 +1,49 @@
 #pragma once
-// The program's error numbers for what the file system reports. Every file operation
-// of storage returns one of these (0 for success), never errno, so that the editor can
-// stop with it and areactl can explain it; the few results that are no failure of an
-// operation have values of their own below, outside the range of error numbers.
+// What a call of storage came to: done, failed with one of the program's error numbers
+// (never errno), so that the editor can stop with it and areactl can explain it, or one
+// of the outcomes that are no failure of an operation and that callers answer each in
+// their own way. One channel for all of them: there is no number with two meanings.
 
 #include "model/error_numbers.hpp"
 
 namespace areaedit {
 
-namespace outcome {
-// A symbolic link in the way is owned by someone other than the running user or root,
-// and is not followed (StructureFolder::Open).
-inline constexpr int UntrustedLink = -1;
-// The name no longer refers to the file that was loaded, or a file appeared where
-// there was none: nothing was written there (SafeSave).
-inline constexpr int NameChanged = -2;
-// Another process holds the folder's write lock (SafeSave::Begin).
-inline constexpr int LockHeld = -3;
-}  // namespace outcome
+enum class Outcome {
+  Done,
+  Failed,  // an operation failed: Status::Error holds its error number
+  // A symbolic link in the way is owned by someone other than the running user or root,
+  // and is not followed (StructureFolder::Open).
+  UntrustedLink,
+  // The name no longer refers to the file that was loaded, its contents are no longer
+  // what was loaded, or a file appeared where there was none: nothing was written there.
+  NameChanged,
+  // The path no longer leads to the folder that was opened (it was renamed or replaced);
+  // nothing was written there.
+  FolderMoved,
+  // Another process holds the file's write lock.
+  LockHeld,
+  // The folder may not be written (a new file cannot be made in it).
+  FolderNotWritable,
+  // The backup's name holds what may not be replaced (backup.hpp).
+  BackupNameTaken,
+  // Every name tried for a new file is taken already.
+  NoNameFree,
+};
+
+struct Status {
+  Outcome What = Outcome::Done;
+  int Error = 0;  // the error number, for Outcome::Failed only
+
+  Status() = default;
+  // An error number, 0 for none.
+  Status(int number) : What(number == 0 ? Outcome::Done : Outcome::Failed), Error(number) {}
+  Status(Outcome outcome) : What(outcome) {}
+  // True when the call did not simply succeed, so that `if (Status s = Call())` reads as
+  // "if it went wrong".
+  explicit operator bool() const { return What != Outcome::Done; }
+  bool Is(Outcome outcome) const { return What == outcome; }
+  bool operator==(const Status&) const = default;
+};
 
 // What was being done when errno was set; EIO reads as a read or a write fault by it,
 // ENOENT as a missing file when opening and as a missing path otherwise.
@@ -27,11 +53,13 @@ enum class FileStep { Open, Create, Read, Write, Flush, Close, Replace };
 int ErrorNumber(int code, FileStep step);
 // The same for a call on the file's own name, opened or linked without following
 // links, just after the name was seen to be the remembered file: a name gone meanwhile
-// (ENOENT), or a link now in its place (ELOOP), is outcome::NameChanged.
-int ErrorNumberOnName(int code, FileStep step);
+// (ENOENT), or a link now in its place (ELOOP), is Outcome::NameChanged.
+Status ErrorNumberOnName(int code, FileStep step);
 
-// A short text for an error number or an outcome, for messages outside the editor
-// ("the file does not exist", "the disk is full"...).
+// A short text for an error number ("the file does not exist", "the disk is full"...),
+// for messages outside the editor.
 const char* ErrorText(int number);
+// The same for a status: the error number's text, or what the outcome means.
+const char* ErrorText(const Status& status);
 
 }  // namespace areaedit

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "storage/file_errors.hpp"
+#include "storage/temporary_file.hpp"
 
 namespace areaedit {
 
@@ -28,7 +29,12 @@ int InputFile::Open(StructureFolder& folder, OpenFor mode) {
   struct stat status {};
   if (fstat(fd_, &status) != 0) return ErrorNumber(errno, FileStep::Open);
   if (!S_ISREG(status.st_mode)) return error::AccessDenied;
+  // The start read apart from the reads that follow, so that what a save compares does
+  // not depend on how much of the file the caller goes on to read.
+  std::vector<uint8_t> start(std::min<uint64_t>(status.st_size, kContentsCompared));
+  if (int failure = ReadStart(fd_, start)) return failure;
   folder.Remember(IdentityFrom(status));
+  folder.RememberContents(start);
   return 0;
 }
 
@@ -60,15 +66,15 @@ uint64_t InputFile::Length() const {
   return read_;
 }
 
-int ReadFileStart(const std::string& path, OpenFor mode, size_t limit, std::vector<uint8_t>& bytes,
-                  uint64_t& length) {
+Status ReadFileStart(const std::string& path, OpenFor mode, size_t limit,
+                     std::vector<uint8_t>& bytes, uint64_t& length) {
   StructureFolder folder;
-  if (int failure = folder.Open(path)) return failure;
+  if (Status failure = folder.Open(path)) return failure;
   return ReadFileStart(folder, mode, limit, bytes, length);
 }
 
-int ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit, std::vector<uint8_t>& bytes,
-                  uint64_t& length) {
+Status ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
+                     std::vector<uint8_t>& bytes, uint64_t& length) {
   InputFile file;
   if (int failure = file.Open(folder, mode)) return failure;
   bytes.resize(limit);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_errors.hpp"
 #include "storage/structure_folder.hpp"
 
 namespace areaedit {
@@ -25,8 +26,9 @@ class InputFile {
   ~InputFile();
 
   // Opens the folder's file, a link in its place not followed, and has the folder
-  // remember which file it is. 2 when the file is missing; 5 for anything but a
-  // regular file, which would not read as one (a folder, a pipe, a device).
+  // remember which file it is and its first bytes (StructureFolder::Remember). 2 when
+  // the file is missing; 5 for anything but a regular file, which would not read as
+  // one (a folder, a pipe, a device).
   [[nodiscard]] int Open(StructureFolder& folder, OpenFor mode);
   // Fills out from the file's current position; got tells how many bytes came. 100
   // when the file ends first; any other failure gives its number.
@@ -42,10 +44,10 @@ class InputFile {
 
 // Reads the first limit bytes of path (fewer if it is shorter) into bytes, and the
 // file's whole length into length, with the folder rules of StructureFolder::Open.
-[[nodiscard]] int ReadFileStart(const std::string& path, OpenFor mode, size_t limit,
-                                std::vector<uint8_t>& bytes, uint64_t& length);
+[[nodiscard]] Status ReadFileStart(const std::string& path, OpenFor mode, size_t limit,
+                                   std::vector<uint8_t>& bytes, uint64_t& length);
 // The same for the file of a folder already open, which then remembers the file read.
-[[nodiscard]] int ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
-                                std::vector<uint8_t>& bytes, uint64_t& length);
+[[nodiscard]] Status ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
+                                   std::vector<uint8_t>& bytes, uint64_t& length);
 
 }  // namespace areaedit

@@ -29,20 +29,6 @@ bool SameFile(const FileIdentity& file, const struct stat& status) {
   return !S_ISLNK(status.st_mode) && file == IdentityFrom(status);
 }
 
-int ReadWhole(int fd, std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t moved =
-        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return ErrorNumber(errno, FileStep::Read);
-    if (moved == 0) break;
-    done += static_cast<size_t>(moved);
-  }
-  bytes.resize(done);
-  return 0;
-}
-
 }  // namespace
 
 SafeSave::SafeSave(StructureFolder& folder, Overwrite overwrite)
@@ -54,19 +40,19 @@ SafeSave::~SafeSave() {
 
 // The name must still be the file that was loaded (or still be absent), as a regular
 // file that may be written.
-int SafeSave::CheckTarget() {
+Status SafeSave::CheckTarget() {
   struct stat status {};
   if (fstatat(folder_.Fd(), folder_.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return ErrorNumber(errno, FileStep::Create);
     if (!folder_.HasRemembered()) folder_.Remember({});
-    if (folder_.Remembered().Exists) return outcome::NameChanged;
+    if (folder_.Remembered().Exists) return Outcome::NameChanged;
     targetExists_ = false;
     mode_ = 0666 & ~CurrentUmask();  // as a newly created file would get
     return 0;
   }
   targetExists_ = true;
   if (!folder_.HasRemembered()) folder_.Remember(IdentityFrom(status));
-  if (!SameFile(folder_.Remembered(), status)) return outcome::NameChanged;
+  if (!SameFile(folder_.Remembered(), status)) return Outcome::NameChanged;
   // A folder, a device or a pipe cannot be truncated and written like a file, and
   // renaming over it would destroy it: refused as the system refuses a folder.
   if (overwrite_ == Overwrite::Refused || !S_ISREG(status.st_mode)) return error::AccessDenied;
@@ -82,11 +68,11 @@ int SafeSave::CheckTarget() {
   return 0;
 }
 
-int SafeSave::Begin(uint64_t newLength) {
+Status SafeSave::Begin(uint64_t newLength) {
   const LockResult lock = folder_.LockForWriting();
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
     lockHolder_ = lock.Holder;
-    return outcome::LockHeld;
+    return Outcome::LockHeld;
   }
   if (lock.Outcome == LockOutcome::Failed) return lock.Error;
   // With the lock no other save can be running in this folder: what has the pattern
@@ -94,11 +80,11 @@ int SafeSave::Begin(uint64_t newLength) {
   if (lock.Outcome == LockOutcome::Taken) {
     RemoveLeftovers(folder_.Fd(), {folder_.Name(), BackupNameFor(folder_.Name())});
   }
-  if (int failure = CheckTarget()) return failure;
-  const int failure = CreateTemporary(folder_.Fd(), folder_.Name(), true, temporary_);
-  if (failure == kFolderNotWritable && targetExists_) return BeginInPlace(newLength);
-  if (failure == kFolderNotWritable) return error::AccessDenied;
-  if (failure != 0) return failure;
+  if (Status failure = CheckTarget()) return failure;
+  const Status failure = CreateTemporary(folder_.Fd(), folder_.Name(), true, temporary_);
+  if (failure.Is(Outcome::FolderNotWritable) && targetExists_) return BeginInPlace(newLength);
+  if (failure.Is(Outcome::FolderNotWritable)) return error::AccessDenied;
+  if (failure) return failure;
   // The owner first: changing it clears set-id bits that fchmod then puts back. Only
   // a privileged user may give a file away; a member of the file's group may still
   // give it the group, so that the group keeps its access. Beyond that the new file
@@ -107,19 +93,34 @@ int SafeSave::Begin(uint64_t newLength) {
       fchown(temporary_.Fd, static_cast<uid_t>(-1), group_) != 0) {
   }
   if (fchmod(temporary_.Fd, mode_) != 0) return Fail(ErrorNumber(errno, FileStep::Create));
-  return 0;
+  return {};
 }
 
-int SafeSave::BeginInPlace(uint64_t newLength) {
+// Whether the file open as fd still starts with the bytes that were loaded (when the
+// folder knows them): another program may have changed it in place and put its times
+// back, which no identity shows.
+Status SafeSave::CheckContents(int fd) const {
+  if (!folder_.KnowsContents()) return {};
+  const std::vector<uint8_t>& loaded = folder_.RememberedContents();
+  // One byte more than was kept, so that a file that grew past it shows too.
+  std::vector<uint8_t> now(loaded.size() + 1);
+  if (int failure = ReadStart(fd, now)) return failure;
+  if (now.size() > kContentsCompared) now.resize(kContentsCompared);
+  return now == loaded ? Status{} : Status{Outcome::NameChanged};
+}
+
+Status SafeSave::BeginInPlace(uint64_t newLength) {
   fd_ = openat(folder_.Fd(), folder_.Name().c_str(),
                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return ErrorNumberOnName(errno, FileStep::Create);
   struct stat status {};
   if (fstat(fd_, &status) != 0) return Fail(ErrorNumber(errno, FileStep::Create));
-  if (!SameFile(folder_.Remembered(), status)) return Fail(outcome::NameChanged);
+  if (!SameFile(folder_.Remembered(), status)) return Fail(Outcome::NameChanged);
   if (status.st_size > kLargestRewritten) return Fail(error::AccessDenied);
+  if (Status moved = folder_.StillAtPath()) return Fail(moved);
+  if (Status changed = CheckContents(fd_)) return Fail(changed);
   old_.resize(static_cast<size_t>(status.st_size));
-  if (int failure = ReadWhole(fd_, old_)) return Fail(failure);
+  if (int failure = ReadStart(fd_, old_)) return Fail(failure);
   inPlace_ = true;
   SetPendingRewrite(fd_, old_.data(), old_.size());
   // The whole new length reserved before the first byte changes, so that a full disk
@@ -128,27 +129,27 @@ int SafeSave::BeginInPlace(uint64_t newLength) {
     const int code = posix_fallocate(fd_, 0, static_cast<off_t>(newLength));
     if (code != 0) return Fail(ErrorNumber(code, FileStep::Write));
   }
-  return 0;
+  return {};
 }
 
-int SafeSave::Write(std::span<const uint8_t> bytes) {
+Status SafeSave::Write(std::span<const uint8_t> bytes) {
   const int failure = inPlace_ ? WriteAll(fd_, bytes, static_cast<int64_t>(written_))
                                : WriteAll(temporary_.Fd, bytes);
   if (failure != 0) return Fail(failure);
   written_ += bytes.size();
-  return 0;
+  return {};
 }
 
-int SafeSave::Flush() {
+Status SafeSave::Flush() {
   const int fd = inPlace_ ? fd_ : temporary_.Fd;
   if (inPlace_ && ftruncate(fd, static_cast<off_t>(written_)) != 0) {
     return Fail(ErrorNumber(errno, FileStep::Write));
   }
   if (fsync(fd) != 0 && errno != EINVAL) return Fail(ErrorNumber(errno, FileStep::Flush));
-  return 0;
+  return {};
 }
 
-int SafeSave::Close() {
+Status SafeSave::Close() {
   if (inPlace_) {
     // The new contents are whole and on disk: nothing is to go back any more.
     ClearPendingFile();
@@ -163,52 +164,67 @@ int SafeSave::Close() {
   const int fd = temporary_.Fd;
   temporary_.Fd = -1;
   if (close(fd) != 0 && errno != EINTR) return Fail(ErrorNumber(errno, FileStep::Close));
-  return 0;
+  return {};
 }
 
-int SafeSave::KeepBackup() {
-  if (!targetExists_ || inPlace_) return 0;
-  const int failure = areaedit::KeepBackup(folder_, mode_);
+Status SafeSave::KeepBackup() {
+  if (!targetExists_ || inPlace_) return {};
+  const Status failure = areaedit::KeepBackup(folder_, mode_);
   // Only one file can be pending: the backup's new name had the place meanwhile.
   if (!temporary_.Name.empty()) SetPendingFile(folder_.Fd(), temporary_.Name.c_str());
   // A backup's name that someone else holds must not stop the save: the new contents
   // matter more than a copy of the old, and BackupMade tells that there is none.
-  if (failure == kBackupNameTaken) return 0;
-  if (failure != 0) return Fail(failure);
+  if (failure.Is(Outcome::BackupNameTaken)) return {};
+  if (failure) return Fail(failure);
   backupMade_ = true;
-  return 0;
+  return {};
 }
 
-int SafeSave::Replace() {
-  if (inPlace_) return 0;
+Status SafeSave::Replace() {
+  if (inPlace_) return {};
   if (int failure = NameTemporary(folder_.Fd(), folder_.Name(), temporary_)) return Fail(failure);
   // The last look before the rename. Should the name be swapped in the instant between,
   // the rename replaces whatever then has the name, itself: it never writes through a
   // link or into another file.
+  if (Status moved = folder_.StillAtPath()) return Fail(moved);
+  if (targetExists_) {
+    const int fd = openat(folder_.Fd(), folder_.Name().c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Fail(ErrorNumberOnName(errno, FileStep::Open));
+    const bool same = IdentityOf(fd) == folder_.Remembered();
+    const Status changed = same ? CheckContents(fd) : Status{Outcome::NameChanged};
+    close(fd);
+    if (changed) return Fail(changed);
+  }
   FileIdentity now;
-  if (int failure = folder_.Current(now)) return Fail(failure);
-  if (now != folder_.Remembered()) return Fail(outcome::NameChanged);
+  if (Status failure = folder_.Current(now)) return Fail(failure);
+  if (now != folder_.Remembered()) return Fail(Outcome::NameChanged);
   const bool noReplace = overwrite_ == Overwrite::Refused;
   if (int failure = RenameTemporary(folder_.Fd(), temporary_, folder_.Name(), noReplace)) {
     return Fail(failure);
   }
-  return 0;
+  return {};
 }
 
-int SafeSave::FlushFolder() {
-  if (inPlace_) return 0;
+Status SafeSave::FlushFolder() {
+  if (inPlace_) return {};
   // A folder that may be searched but not read gives only an O_PATH descriptor, which
   // fsync refuses, and the user has no other way to flush a folder: the rename then
   // reaches the disk whenever the file system writes it out by itself.
-  if (!folder_.Readable()) return 0;
+  if (!folder_.Readable()) return {};
   // File systems that cannot flush folders say EINVAL; they have nothing more to do.
   if (fsync(folder_.Fd()) != 0 && errno != EINVAL) return ErrorNumber(errno, FileStep::Flush);
-  return 0;
+  return {};
 }
 
-int SafeSave::Fail(int number) {
+Status SafeSave::Abandoning(Status failure) {
+  if (failure) Abandon();
+  return failure;
+}
+
+Status SafeSave::Fail(Status failure) {
   Abandon();
-  return number;
+  return failure;
 }
 
 void SafeSave::Abandon() {
@@ -220,45 +236,6 @@ void SafeSave::Abandon() {
   }
   fd_ = -1;
   DiscardTemporary(folder_.Fd(), temporary_);
-}
-
-SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
-                           Overwrite overwrite) {
-  StructureFolder folder;
-  if (int failure = folder.Open(path)) {
-    return {failure, SaveStep::Open, false, folder.RefusedLink()};
-  }
-  return SaveInFolder(folder, bytes, overwrite);
-}
-
-SaveResult SaveInFolder(StructureFolder& folder, std::span<const uint8_t> bytes,
-                        Overwrite overwrite) {
-  SaveResult result;
-  const auto failed = [&result](int failure, SaveStep step) {
-    result.Error = failure;
-    result.Step = step;
-    return failure != 0;
-  };
-  SafeSave save(folder, overwrite);
-  if (failed(save.Begin(bytes.size()), SaveStep::Begin)) {
-    result.LockHolder = save.LockHolder();
-    return result;
-  }
-  if (failed(save.Write(bytes), SaveStep::Write) || failed(save.Flush(), SaveStep::Flush) ||
-      failed(save.Close(), SaveStep::Close) || failed(save.KeepBackup(), SaveStep::KeepBackup) ||
-      failed(save.Replace(), SaveStep::Replace)) {
-    return result;
-  }
-  result.NoBackup = save.InPlace() || (folder.Remembered().Exists && !save.BackupMade());
-  result.InPlace = save.InPlace();
-  if (!failed(save.FlushFolder(), SaveStep::FlushFolder)) result.Step = SaveStep::None;
-  return result;
-}
-
-std::string BackupPathFor(const std::string& path) {
-  StructureFolder folder;
-  if (folder.Open(path) != 0) return JoinPath(FolderOf(path), BackupNameFor(BaseOf(path)));
-  return folder.PathOf(BackupNameFor(folder.Name()));
 }
 
 }  // namespace areaedit

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_errors.hpp"
 #include "storage/structure_folder.hpp"
 #include "storage/temporary_file.hpp"
 
@@ -19,18 +20,20 @@ enum class Overwrite { Allowed, Refused };
 
 // The steps, in order, each on the folder that was opened (StructureFolder), never
 // on a path:
-//   Begin      takes the folder's write lock (outcome::LockHeld if another process
+//   Begin      takes the folder's write lock (Outcome::LockHeld if another process
 //              has it) and, holding it, removes what killed saves left there; the file must be
 //              writable in place (a read-only file, a folder or anything but a
 //              regular file gives 5, as truncating it would) and still the one the
-//              folder remembers (else outcome::NameChanged); a new file is made
+//              folder remembers (else Outcome::NameChanged); a new file is made
 //              beside it with the target's permissions;
 //   Write      as often as needed, newLength bytes in all;
 //   Flush      the new file reaches the disk;
 //   Close
 //   KeepBackup the old contents get the backup's name (backup.hpp);
-//   Replace    checks once more that the name is still the remembered file, then
-//              renames the new file over it;
+//   Replace    checks once more that the path still leads to the folder
+//              (Outcome::FolderMoved), that the name is still the remembered file and
+//              that it still holds the contents remembered, whatever its times say
+//              (Outcome::NameChanged), then renames the new file over it;
 //   FlushFolder the rename reaches the disk. A failure here comes after the new
 //              contents are in place: the old file is gone (but kept as the backup),
 //              and the new one may not survive a crash of the system. Nothing is
@@ -53,13 +56,16 @@ class SafeSave {
   SafeSave& operator=(const SafeSave&) = delete;
   ~SafeSave();  // abandons an unfinished save
 
-  [[nodiscard]] int Begin(uint64_t newLength);
-  [[nodiscard]] int Write(std::span<const uint8_t> bytes);
-  [[nodiscard]] int Flush();
-  [[nodiscard]] int Close();
-  [[nodiscard]] int KeepBackup();
-  [[nodiscard]] int Replace();
-  [[nodiscard]] int FlushFolder();
+  [[nodiscard]] Status Begin(uint64_t newLength);
+  [[nodiscard]] Status Write(std::span<const uint8_t> bytes);
+  [[nodiscard]] Status Flush();
+  [[nodiscard]] Status Close();
+  [[nodiscard]] Status KeepBackup();
+  [[nodiscard]] Status Replace();
+  [[nodiscard]] Status FlushFolder();
+  // A failure of a caller's own step between these: the save is abandoned as any
+  // step's failure abandons it. Returns failure.
+  [[nodiscard]] Status Abandoning(Status failure);
 
   // True once the old contents were kept as the backup; false for a new file, for a
   // save in place, and where the backup's name holds what may not be replaced (a
@@ -67,14 +73,15 @@ class SafeSave {
   // without one.
   bool BackupMade() const { return backupMade_; }
   bool InPlace() const { return inPlace_; }
-  // After outcome::LockHeld: the process that holds the lock, where the system tells
+  // After Outcome::LockHeld: the process that holds the lock, where the system tells
   // it; else 0.
   pid_t LockHolder() const { return lockHolder_; }
 
  private:
-  [[nodiscard]] int CheckTarget();
-  [[nodiscard]] int BeginInPlace(uint64_t newLength);
-  [[nodiscard]] int Fail(int number);  // abandons, then returns number
+  [[nodiscard]] Status CheckTarget();
+  [[nodiscard]] Status CheckContents(int fd) const;
+  [[nodiscard]] Status BeginInPlace(uint64_t newLength);
+  [[nodiscard]] Status Fail(Status failure);  // abandons, then returns failure
   void Abandon();
 
   StructureFolder& folder_;
@@ -92,32 +99,5 @@ class SafeSave {
   std::vector<uint8_t> old_;
   uint64_t written_ = 0;
 };
-
-// Where the whole of a save stopped, for callers that write in one go.
-// Up to Replace a failure leaves the old file as it was; at FlushFolder the new
-// contents are already in place.
-enum class SaveStep { None, Open, Begin, Write, Flush, Close, KeepBackup, Replace, FlushFolder };
-
-struct SaveResult {
-  int Error = 0;
-  SaveStep Step = SaveStep::None;
-  bool NoBackup = false;         // the file existed, but no backup was made
-  std::string RefusedLink = {};  // for outcome::UntrustedLink: the link not followed
-  pid_t LockHolder = 0;          // for outcome::LockHeld: the holder, where the system tells
-  bool InPlace = false;          // the file was written in place (so NoBackup too)
-};
-
-// Opens path's folder and runs all steps of SafeSave for bytes.
-SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
-                           Overwrite overwrite);
-
-// All steps of SafeSave for bytes in a folder already open: a caller that read the
-// file through folder (and may hold its write lock since) writes only if the name
-// still refers to what it read.
-SaveResult SaveInFolder(StructureFolder& folder, std::span<const uint8_t> bytes,
-                        Overwrite overwrite);
-
-// The backup's path beside path's file, links followed as a save would.
-std::string BackupPathFor(const std::string& path);
 
 }  // namespace areaedit

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -107,10 +108,20 @@ void StructureFolder::Close() {
   readable_ = false;
   locked_ = false;
   remembered_ = false;
+  contentsKnown_ = false;
+  followedMove_ = false;
 }
 
-int StructureFolder::Open(const std::string& path) {
+Status StructureFolder::Open(const std::string& path) {
   Close();
+  given_ = path;
+  path_ = path;
+  if (!path.starts_with('/')) {
+    // The folder as it is named now: should it be renamed while the program runs, the
+    // current folder goes with it, and only its old name can tell (StillAtPath).
+    std::array<char, PATH_MAX> current{};
+    if (getcwd(current.data(), current.size()) != nullptr) path_ = JoinPath(current.data(), path);
+  }
   // The names still to walk, next first. No name is left to the system to resolve:
   // each symbolic link on the way, folders included, is checked and its text walked in
   // its place, so that no link of someone else's picks the folder.
@@ -137,7 +148,7 @@ int StructureFolder::Open(const std::string& path) {
         close(fd);
         refusedLink_ = JoinPath(folder, name);
         refusedOwner_ = status.st_uid;
-        return outcome::UntrustedLink;
+        return Outcome::UntrustedLink;
       }
       std::string target;
       if (int failure = ReadLink(fd, name, target)) {
@@ -159,6 +170,14 @@ int StructureFolder::Open(const std::string& path) {
     }
     const int next = OpenPassageAt(fd, name);
     const int code = errno;
+    // Seen a moment ago, and now a link or gone: someone swapped it in between. Looked
+    // at again, so that a link is judged as links are and a missing folder is told as
+    // one, rather than the race reading as either.
+    if (next < 0 && found && (code == ELOOP || code == ENOTDIR || code == ENOENT) &&
+        ++hops <= kMostLinksFollowed) {
+      names.push_front(name);
+      continue;
+    }
     close(fd);
     if (next < 0) return ErrorNumber(code, FileStep::Create);
     fd = next;
@@ -194,9 +213,56 @@ std::string StructureFolder::PathOf(const std::string& name) const {
 void StructureFolder::Remember(FileIdentity identity) {
   identity_ = identity;
   remembered_ = true;
+  contents_.clear();
+  contentsKnown_ = false;
 }
 
-int StructureFolder::Current(FileIdentity& identity) const {
+void StructureFolder::RememberContents(std::span<const uint8_t> contents) {
+  const size_t kept = std::min(contents.size(), kContentsCompared);
+  contents_.assign(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(kept));
+  contentsKnown_ = true;
+}
+
+void StructureFolder::FollowMove() {
+  folder_ = WhereNow();
+  followedMove_ = true;
+}
+
+Status StructureFolder::StillAtPath() const {
+  if (followedMove_) return {};
+  StructureFolder again;
+  Status opened = again.Open(path_);
+  // A folder on the way that the user may not search (the current folder's ancestors
+  // need not be): the path as it was given is all that can be walked again.
+  if (opened == Status(error::AccessDenied) && path_ != given_) opened = again.Open(given_);
+  // Gone, or behind a link that may not be followed: not the folder that was opened.
+  if (opened.Is(Outcome::UntrustedLink) || opened == Status(error::PathNotFound) ||
+      opened == Status(error::FileNotFound)) {
+    return Outcome::FolderMoved;
+  }
+  if (opened) return opened;
+  struct stat then {};
+  struct stat now {};
+  if (fstat(fd_, &then) != 0 || fstat(again.fd_, &now) != 0) {
+    return ErrorNumber(errno, FileStep::Open);
+  }
+  if (then.st_dev != now.st_dev || then.st_ino != now.st_ino) return Outcome::FolderMoved;
+  return {};
+}
+
+std::string StructureFolder::WhereNow() const {
+  std::array<char, PATH_MAX> where{};
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const ssize_t length = readlink(self.c_str(), where.data(), where.size() - 1);
+  // A removed folder reads as "PATH (deleted)": no path to give then.
+  if (length <= 0 || where[0] != '/' ||
+      std::string_view(where.data(), length).ends_with(" (deleted)")) {
+    return folder_;
+  }
+  return std::string(where.data(), static_cast<size_t>(length));
+}
+
+Status StructureFolder::Current(FileIdentity& identity) const {
   struct stat status {};
   if (fstatat(fd_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     identity = IdentityFrom(status);

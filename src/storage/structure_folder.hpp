@@ -8,7 +8,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "storage/file_errors.hpp"
 
 namespace areaedit {
 
@@ -47,9 +51,9 @@ class StructureFolder {
   // Opens the folder of path's file. Symbolic links on the way, the file's own name
   // and the folders' alike, are followed (to the file they finally name, which need not
   // exist) only while each is owned by the running user or by root, the rule that the
-  // kernel applies in sticky folders; otherwise outcome::UntrustedLink, with
+  // kernel applies in sticky folders; otherwise Outcome::UntrustedLink, with
   // RefusedLink and RefusedOwner telling which.
-  [[nodiscard]] int Open(const std::string& path);
+  [[nodiscard]] Status Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
   // The folder, for use as the folder of names (openat, fstatat, renameat...).
   int Fd() const { return fd_; }
@@ -67,14 +71,33 @@ class StructureFolder {
   const std::string& RefusedLink() const { return refusedLink_; }
   uid_t RefusedOwner() const { return refusedOwner_; }
 
-  // The file that the program read, or found absent, and means to replace. A save
-  // writes only while Name still refers to it.
+  // The file that the program read, or found absent, and means to replace, with its
+  // first bytes as read (at most kContentsCompared). A save writes only while Name
+  // still refers to it and still holds those bytes.
+  // Remember forgets the contents; RememberContents keeps the first kContentsCompared
+  // bytes of contents, as the file held them when it was read.
   void Remember(FileIdentity identity);
+  void RememberContents(std::span<const uint8_t> contents);
   bool HasRemembered() const { return remembered_; }
   const FileIdentity& Remembered() const { return identity_; }
+  // The bytes kept by RememberContents; false when none were kept.
+  bool KnowsContents() const { return contentsKnown_; }
+  const std::vector<uint8_t>& RememberedContents() const { return contents_; }
   // What Name refers to now, links not followed: a symbolic link counts as another
   // file. The error number when the system cannot tell.
-  [[nodiscard]] int Current(FileIdentity& identity) const;
+  [[nodiscard]] Status Current(FileIdentity& identity) const;
+
+  // Whether the path that was opened still leads to this folder, walked again by the
+  // rules of Open (from the folder that was current at Open, for a relative path):
+  // Outcome::FolderMoved if it leads elsewhere or nowhere now.
+  [[nodiscard]] Status StillAtPath() const;
+  // Where the folder is now, as the system names it (it may have been renamed since it
+  // was opened); Folder() where the system cannot tell.
+  std::string WhereNow() const;
+  // Takes the folder where it is now, after StillAtPath found it moved: Folder() and
+  // PathOf name it by WhereNow, and StillAtPath no longer compares.
+  void FollowMove();
+  bool FollowedMove() const { return followedMove_; }
 
   // The folder's write lock: an exclusive lock on the open folder itself, so nothing
   // is left on disk and it goes with the process. Never waits. Idempotent. Unavailable
@@ -89,14 +112,23 @@ class StructureFolder {
 
   int fd_ = -1;
   bool readable_ = false;
+  std::string given_;  // as given to Open
+  std::string path_;   // the same made absolute from the current folder then
   std::string folder_;
   std::string name_;
   std::string refusedLink_;
   uid_t refusedOwner_ = 0;
   FileIdentity identity_;
+  std::vector<uint8_t> contents_;
+  bool contentsKnown_ = false;
+  bool followedMove_ = false;
   bool remembered_ = false;
   bool locked_ = false;
 };
+
+// The most of a file's start that a save reads back and compares with what was loaded:
+// a whole structure file and then some.
+inline constexpr size_t kContentsCompared = 31 * 1024;
 
 // The identity of an open file, and of a file by its status.
 FileIdentity IdentityOf(int fd);

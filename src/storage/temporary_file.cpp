@@ -41,22 +41,6 @@ bool IsPatternOf(std::string_view candidate, std::string_view name) {
   return true;
 }
 
-int CreateNamed(int folderFd, const std::string& beside, TemporaryFile& file) {
-  for (int tries = 0; tries < kMostNamesTried; ++tries) {
-    const std::string name = NewTemporaryName(beside);
-    const int fd = openat(folderFd, name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      file = {fd, false, name};
-      SetPendingFile(folderFd, file.Name.c_str());
-      return 0;
-    }
-    if (errno == EEXIST) continue;
-    return FolderRefusesWriting(errno) ? kFolderNotWritable : ErrorNumber(errno, FileStep::Create);
-  }
-  return error::AccessDenied;
-}
-
 }  // namespace
 
 std::string NewTemporaryName(const std::string& name) {
@@ -72,19 +56,56 @@ std::string NewTemporaryName(const std::string& name) {
   return result;
 }
 
-int CreateTemporary(int folderFd, const std::string& beside, bool allowUnnamed,
-                    TemporaryFile& file) {
+Status CreateTemporary(int folderFd, const std::string& beside, bool allowUnnamed,
+                       TemporaryFile& file) {
   if (allowUnnamed && CanNameUnnamed()) {
     const int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       file = {fd, true, ""};
-      return 0;
+      return {};
     }
     // Systems and file systems without unnamed files say so in several ways, and some
     // refuse them where a named file would work (a removed folder says EPERM): the
     // named form, tried next, gives the answer that counts.
   }
-  return CreateNamed(folderFd, beside, file);
+  const Status made = CreateUnused(
+      folderFd, [&beside](int) { return NewTemporaryName(beside); }, kMostNamesTried, file);
+  // So many fresh random names taken is someone's doing: refused as the system would.
+  return made.Is(Outcome::NoNameFree) ? Status{error::AccessDenied} : made;
+}
+
+Status CreateUnused(int folderFd, const std::function<std::string(int)>& nameFor, int most,
+                    TemporaryFile& file) {
+  for (int tries = 1; tries <= most; ++tries) {
+    const std::string name = nameFor(tries);
+    const EndingSignalsHeld held;  // until the new name is pending
+    const int fd = openat(folderFd, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      file = {fd, false, name};
+      SetPendingFile(folderFd, file.Name.c_str());
+      return {};
+    }
+    if (errno == EEXIST) continue;
+    if (FolderRefusesWriting(errno)) return Outcome::FolderNotWritable;
+    return ErrorNumber(errno, FileStep::Create);
+  }
+  return Outcome::NoNameFree;
+}
+
+int KeepTemporary(int folderFd, TemporaryFile& file, std::span<const uint8_t> bytes) {
+  int failure = WriteAll(file.Fd, bytes);
+  if (failure == 0 && fsync(file.Fd) != 0 && errno != EINVAL) {
+    failure = ErrorNumber(errno, FileStep::Flush);
+  }
+  if (failure != 0) {
+    DiscardTemporary(folderFd, file);
+    return failure;
+  }
+  ClearPendingFile();
+  close(file.Fd);
+  file = {};
+  return 0;
 }
 
 int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file) {
@@ -92,6 +113,7 @@ int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file) 
   const std::string self = "/proc/self/fd/" + std::to_string(file.Fd);
   for (int tries = 0; tries < kMostNamesTried; ++tries) {
     std::string name = NewTemporaryName(beside);
+    const EndingSignalsHeld held;  // until the new name is pending
     if (linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       file.Unnamed = false;
       file.Name = std::move(name);
@@ -105,6 +127,8 @@ int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file) 
 
 int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to, bool noReplace) {
   if (int failure = NameTemporary(folderFd, to, file)) return failure;
+  // Until the pending name is cleared: once renamed, that name is free for anyone to take.
+  const EndingSignalsHeld held;
   int moved = 0;
   if (!noReplace) {
     moved = renameat(folderFd, file.Name.c_str(), folderFd, to.c_str());
@@ -128,6 +152,7 @@ int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to, bo
 void DiscardTemporary(int folderFd, TemporaryFile& file) {
   if (file.Fd >= 0) close(file.Fd);
   if (!file.Name.empty()) {
+    const EndingSignalsHeld held;  // the name, once removed, is free for anyone to take
     unlinkat(folderFd, file.Name.c_str(), 0);
     ClearPendingFile();
   }
@@ -149,6 +174,20 @@ void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names) {
     }
   }
   closedir(folder);
+}
+
+int ReadStart(int fd, std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t moved =
+        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return ErrorNumber(errno, FileStep::Read);
+    if (moved == 0) break;
+    done += static_cast<size_t>(moved);
+  }
+  bytes.resize(done);
+  return 0;
 }
 
 int WriteAll(int fd, std::span<const uint8_t> bytes, int64_t at) {

@@ -6,9 +6,13 @@
 // ".NAME.XXXXXX", which the next save removes if a kill left it.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "storage/file_errors.hpp"
 
 namespace areaedit {
 
@@ -18,14 +22,23 @@ struct TemporaryFile {
   std::string Name;  // "" while unnamed
 };
 
-// A result of CreateTemporary that is no error number: the folder may not be written.
-inline constexpr int kFolderNotWritable = -100;
-
 // A new empty file of mode 0600 for beside (a name in folderFd), unnamed where
 // allowUnnamed and the system can, else under a fresh hidden name. A named file is
 // the pending file (pending/pending_file.hpp) until it is discarded or renamed.
-[[nodiscard]] int CreateTemporary(int folderFd, const std::string& beside, bool allowUnnamed,
-                                  TemporaryFile& file);
+// Outcome::FolderNotWritable where the folder refuses a new file.
+[[nodiscard]] Status CreateTemporary(int folderFd, const std::string& beside, bool allowUnnamed,
+                                     TemporaryFile& file);
+// A new empty file of mode 0600 in folderFd under the first name of nameFor(1),
+// nameFor(2)... up to nameFor(most) that nothing has, made exclusively and never
+// through a link; it is the pending file until discarded, renamed or kept
+// (KeepTemporary). Outcome::NoNameFree when every name is taken,
+// Outcome::FolderNotWritable when the folder refuses a new file.
+[[nodiscard]] Status CreateUnused(int folderFd, const std::function<std::string(int)>& nameFor,
+                                  int most, TemporaryFile& file);
+// Writes bytes into a file of CreateUnused, flushes and closes it, and keeps it under
+// its name: it is no longer pending. On a failure the file is removed.
+[[nodiscard]] int KeepTemporary(int folderFd, TemporaryFile& file, std::span<const uint8_t> bytes);
+
 // Gives an unnamed file its hidden name, as the last step before the rename; nothing
 // for a named one.
 [[nodiscard]] int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file);
@@ -43,6 +56,9 @@ std::string NewTemporaryName(const std::string& name);
 // that was killed. Only a holder of the folder's write lock may call it, as no save
 // of its own can be running then.
 void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names);
+
+// Fills bytes from the file's start, as far as the file goes (bytes is cut to what came).
+[[nodiscard]] int ReadStart(int fd, std::vector<uint8_t>& bytes);
 
 // Writes all of bytes at offset at, or at the file's position when at is negative;
 // error 101 when the system takes none.

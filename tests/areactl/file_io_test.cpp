@@ -18,7 +18,13 @@ namespace areaedit::areactl {
 namespace {
 
 TEST(SaveFailure, NamesABackupOnlyWhenAFileWasReplaced) {
-  const SaveResult flush{error::WriteFault, SaveStep::FlushFolder};
+  const auto result = [](Status status, SaveStep step) {
+    SaveResult made;
+    made.Result = status;
+    made.Step = step;
+    return made;
+  };
+  const SaveResult flush = result(error::WriteFault, SaveStep::FlushFolder);
   EXPECT_EQ(SaveFailureText("a.dat", flush, true),
             "a.dat: the new contents are in place (the old ones are kept in a.bak), but they "
             "may not have reached the disk: " +
@@ -27,13 +33,13 @@ TEST(SaveFailure, NamesABackupOnlyWhenAFileWasReplaced) {
   EXPECT_EQ(SaveFailureText("a.dat", flush, false),
             "a.dat: the new contents are in place, but they may not have reached the disk: " +
                 Explain(error::WriteFault) + "; check the file");
-  EXPECT_EQ(SaveFailureText("a.dat", {error::DiskFull, SaveStep::Write}, true),
+  EXPECT_EQ(SaveFailureText("a.dat", result(error::DiskFull, SaveStep::WriteRecords), true),
             "a.dat: cannot write: " + Explain(error::DiskFull) + "; the old file is unchanged");
-  EXPECT_EQ(SaveFailureText("a.dat", {error::AccessDenied, SaveStep::Begin}, false),
+  EXPECT_EQ(SaveFailureText("a.dat", result(error::AccessDenied, SaveStep::Begin), false),
             "a.dat: cannot write: " + Explain(error::AccessDenied) + "; nothing was changed");
   // Replaced or removed under the save: the file there is no longer the one read.
-  EXPECT_EQ(SaveFailureText("a.dat", {outcome::NameChanged, SaveStep::Replace}, true),
-            "a.dat: cannot write: " + Explain(outcome::NameChanged) +
+  EXPECT_EQ(SaveFailureText("a.dat", result(Outcome::NameChanged, SaveStep::Replace), true),
+            "a.dat: cannot write: " + Explain(Outcome::NameChanged) +
                 "; nothing was written over what stands there now");
 }
 

@@ -31,7 +31,7 @@ TEST_F(FifoInPlace, TheEditorAndTheReadersRefuseItAtOnce) {
     alarm(5);
     std::vector<uint8_t> bytes;
     uint64_t length = 0;
-    _exit(ReadFileStart("vaskfile.dat", OpenFor::Reading, 64, bytes, length));
+    _exit(ReadFileStart("vaskfile.dat", OpenFor::Reading, 64, bytes, length).Error);
   });
   EXPECT_EQ(reader, 5);
 }

@@ -15,7 +15,7 @@
 #include "file_faults.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_folder.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
@@ -273,8 +273,9 @@ TEST_F(HostileFolder, ABackupNameHeldByAnotherUsersFileLeavesTheSaveWithoutABack
 }
 
 // Started on a link that root made, to a file only root may read, which is swapped for
-// the attacker's own file after the load: the save goes to the file that was loaded,
-// and the attacker's file learns nothing.
+// the attacker's own file after the load: the path leads elsewhere now, so the operator
+// is asked; replaced, the save goes to the file that was loaded, named where it is, and
+// the attacker's file learns nothing.
 TEST_F(HostileFolder, ATrustedLinkSwappedAfterTheLoadSavesIntoTheLoadedFile) {
   const EntryTable old = TableWithSlots({2});
   WriteFile("rootonly/area.dat", EncodeStructure(old));
@@ -282,8 +283,11 @@ TEST_F(HostileFolder, ATrustedLinkSwappedAfterTheLoadSavesIntoTheLoadedFile) {
   ASSERT_FALSE(Load().Stopped);
   SwapInFile(Chars("the attacker's"), kFile);
   const EntryTable next = TableWithSlots({4});
+  console.terminal.Type({Key::Char('r')});
   const Ending ending = Save(next);
   EXPECT_FALSE(ending.Stopped) << ending.Message;
+  EXPECT_EQ(console.terminal.KeysLeft(), 0u) << "asked";
+  EXPECT_FALSE(Exists("rootonly/area-1.dat"));
   EXPECT_EQ(ReadFile(kFile), Chars("the attacker's"));
   EXPECT_EQ(ReadFile("rootonly/area.dat"), EncodeStructure(next));
   EXPECT_EQ(ReadFile("rootonly/area.bak"), EncodeStructure(old));
@@ -333,8 +337,8 @@ TEST_F(HostileFolder, ALinkOfAnotherUserIsRefusedAtTheLoad) {
     // areactl reads and writes through the same rule.
     Bytes bytes;
     uint64_t length = 0;
-    EXPECT_EQ(ReadFileStart(kFile, OpenFor::Reading, 100, bytes, length), outcome::UntrustedLink);
-    EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Error, outcome::UntrustedLink);
+    EXPECT_EQ(ReadFileStart(kFile, OpenFor::Reading, 100, bytes, length), Outcome::UntrustedLink);
+    EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Result, Outcome::UntrustedLink);
     EXPECT_EQ(ReadFile("rootonly/area.dat"), GoldenBytes());
     EXPECT_FALSE(Exists("rootonly/area.bak"));
   }
@@ -355,7 +359,7 @@ TEST_F(HostileFolder, AFolderOnTheWaySwappedForALinkIsNotFollowed) {
   const std::string path = std::string("board/") + kFile;
   const struct {
     const char* what;
-    std::function<int()> call;
+    std::function<Status()> call;
   } cases[] = {
       {"reading",
        [&path] {
@@ -363,14 +367,14 @@ TEST_F(HostileFolder, AFolderOnTheWaySwappedForALinkIsNotFollowed) {
          uint64_t length = 0;
          return ReadFileStart(path, OpenFor::Reading, 100, bytes, length);
        }},
-      {"writing", [&path] { return WriteFileSafely(path, {}, Overwrite::Allowed).Error; }},
+      {"writing", [&path] { return WriteFileSafely(path, {}, Overwrite::Allowed).Result; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("board");
     std::filesystem::create_directory("board");
     WriteFile(path, Chars("the board's"));
-    int result = 0;
+    Status result;
     {
       // The first openat of the walk is the one of the folder on the way.
       StepFault swap(
@@ -382,7 +386,7 @@ TEST_F(HostileFolder, AFolderOnTheWaySwappedForALinkIsNotFollowed) {
           "openat");
       result = c.call();
     }
-    EXPECT_EQ(result, error::PathNotFound);
+    EXPECT_EQ(result, Outcome::UntrustedLink);
     EXPECT_EQ(ReadFile("rootonly/vaskfile.dat"), GoldenBytes());
     EXPECT_FALSE(Exists("rootonly/vaskfile.bak"));
   }
@@ -396,7 +400,7 @@ TEST_F(HostileFolder, APipeInTheFilesPlaceIsRefusedAtOnce) {
   Bytes bytes;
   uint64_t length = 0;
   EXPECT_EQ(ReadFileStart(kFile, OpenFor::Reading, 100, bytes, length), 5);
-  EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Error, 5);
+  EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Result, 5);
 }
 
 // A child that holds the folder's write lock until it is told to let go.
@@ -440,7 +444,7 @@ TEST_F(HostileFolder, AnotherWriterIsToldApartAndNothingIsWritten) {
     const LockResult lock = other.LockForWriting();
     EXPECT_EQ(lock.Outcome, LockOutcome::HeldElsewhere);
     EXPECT_EQ(lock.Holder, holder.pid);
-    EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Error, outcome::LockHeld);
+    EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Result, Outcome::LockHeld);
     const Ending ending = Save(TableWithSlots({5}));
     EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
     EXPECT_EQ(ending.Message,

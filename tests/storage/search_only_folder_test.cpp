@@ -10,7 +10,7 @@
 #include "browser/structure_file.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_folder.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
@@ -96,10 +96,10 @@ TEST_F(SearchOnlyFolder, AFileBelowOneLoadsAndSaves) {
         if (!ActAsOrdinaryUser()) return std::string("cannot act as the user");
         Bytes bytes;
         uint64_t length = 0;
-        const int read = ReadFileStart(Path(kFile), OpenFor::Reading, 100, bytes, length);
+        const int read = ReadFileStart(Path(kFile), OpenFor::Reading, 100, bytes, length).Error;
         const SaveResult written = WriteFileSafely(Path(kFile), GoldenBytes(), Overwrite::Allowed);
         return std::to_string(read) + " " + std::to_string(length) + " " +
-               std::to_string(written.Error);
+               std::to_string(written.Result.Error);
       },
       status);
   EXPECT_EQ(areactl, "0 " + std::to_string(EncodeStructure(next).size()) + " 0");
@@ -172,7 +172,8 @@ TEST_F(SearchOnlyFolder, ANewFileIsMadeOrRefusedAsInAReadableOne) {
       const std::string error = ReportOfChild(
           [&path] {
             if (!ActAsOrdinaryUser()) return std::string("cannot act as the user");
-            return std::to_string(WriteFileSafely(path, GoldenBytes(), Overwrite::Refused).Error);
+            return std::to_string(
+                WriteFileSafely(path, GoldenBytes(), Overwrite::Refused).Result.Error);
           },
           status);
       EXPECT_EQ(error, std::to_string(c.error));

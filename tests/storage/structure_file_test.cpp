@@ -15,7 +15,7 @@
 #include "console/runtime_error.hpp"
 #include "file_faults.hpp"
 #include "storage/file_errors.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/screen_dump.hpp"
@@ -343,7 +343,7 @@ TEST_F(StructureFile, FailedFolderFlushComesAfterTheNewFileIsInPlace) {
     InjectedFolderSyncFailure failure(EIO);
     result = WriteFileSafely(kFile, EncodeStructure(next), Overwrite::Allowed);
   }
-  EXPECT_EQ(result.Error, 160);
+  EXPECT_EQ(result.Result, 160);
   EXPECT_EQ(result.Step, SaveStep::FlushFolder);
   EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
   EXPECT_EQ(ReadFile(kBackup), GoldenBytes());

@@ -48,7 +48,7 @@ TextRead ReadText(const std::string& path, std::string& text) {
 int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+  if (Status failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
     err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
     return kExitUnreadable;
   }

@@ -1,29 +1,26 @@
 #include "file_io.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ostream>
 #include <vector>
 
 #include "areactl.hpp"
+#include "storage/beside_copy.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_format.hpp"
 #include "wording.hpp"
 
 namespace areaedit::areactl {
 
 bool Exists(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  return PathExists(path);
 }
 
-std::string Explain(int number) {
-  // The outcomes that are no failure of an operation have no number to show.
-  if (number < 0) return ErrorText(number);
-  return std::string(ErrorText(number)) + " (error " + std::to_string(number) + ")";
+std::string Explain(const Status& status) {
+  if (!status.Is(Outcome::Failed)) return ErrorText(status);
+  return std::string(ErrorText(status)) + " (error " + std::to_string(status.Error) + ")";
 }
 
 int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
@@ -54,7 +51,7 @@ int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable&
 int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::ostream& err) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+  if (Status failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
     err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
     return kExitUnreadable;
   }
@@ -68,14 +65,19 @@ int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::o
 }
 
 int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err) {
-  if (int failure = folder.Open(file)) {
-    const SaveResult opened{failure, SaveStep::Open, false, folder.RefusedLink()};
+  if (Status failure = folder.Open(file)) {
+    SaveResult opened;
+    opened.Result = failure;
+    opened.Step = SaveStep::Open;
+    opened.RefusedLink = folder.RefusedLink();
     err << "areactl: " << SaveFailureText(file, opened, false) << "\n";
-    return failure == outcome::UntrustedLink ? kExitRefused : kExitUnreadable;
+    return failure.Is(Outcome::UntrustedLink) ? kExitRefused : kExitUnreadable;
   }
   const LockResult lock = folder.LockForWriting();
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
-    SaveResult held{outcome::LockHeld, SaveStep::Begin};
+    SaveResult held;
+    held.Result = Outcome::LockHeld;
+    held.Step = SaveStep::Begin;
     held.LockHolder = lock.Holder;
     err << "areactl: " << SaveFailureText(file, held, false) << "\n";
     return kExitRefused;
@@ -90,7 +92,7 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
 
 int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,
              uint64_t& length, std::ostream& err) {
-  if (int failure = ReadFileStart(folder, OpenFor::Editing, kLargestStructure, bytes, length)) {
+  if (Status failure = ReadFileStart(folder, OpenFor::Editing, kLargestStructure, bytes, length)) {
     err << "areactl: " << Printable(file) << ": " << Explain(failure) << "; nothing was changed\n";
     return kExitUnreadable;
   }
@@ -127,32 +129,32 @@ int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table
 }
 
 std::string SaveFailureText(const std::string& file, const SaveResult& result, bool replacing) {
-  if (result.Error == outcome::UntrustedLink) {
+  if (result.Result.Is(Outcome::UntrustedLink)) {
     return Printable(result.RefusedLink) +
            " is a symbolic link owned by another user, neither you nor root, so it is not "
            "followed; nothing was changed";
   }
-  if (result.Error == outcome::LockHeld) {
+  if (result.Result.Is(Outcome::LockHeld)) {
     // The lock is the folder's: the holder may be writing another file in it.
     std::string text =
         Printable(file) + ": cannot write: its folder is held for writing by another program";
     if (result.LockHolder > 0) text += " (process " + std::to_string(result.LockHolder) + ")";
     return text + ", one writer at a time; nothing was changed";
   }
-  if (result.Step == SaveStep::FlushFolder) {
+  if (result.Step >= SaveStep::FlushFolder) {
     std::string text = Printable(file) + ": the new contents are in place";
     if (replacing && !result.NoBackup)
       text += " (the old ones are kept in " + Printable(BackupPathFor(file)) + ")";
-    return text + ", but they may not have reached the disk: " + Explain(result.Error) +
+    return text + ", but they may not have reached the disk: " + Explain(result.Result) +
            "; check the file";
   }
   // Another program's file stands there now, or none does: areactl wrote nothing over
   // it, but "the old file" may be gone.
-  if (result.Error == outcome::NameChanged) {
-    return Printable(file) + ": cannot write: " + Explain(result.Error) +
+  if (result.Result.Is(Outcome::NameChanged) || result.Result.Is(Outcome::FolderMoved)) {
+    return Printable(file) + ": cannot write: " + Explain(result.Result) +
            "; nothing was written over what stands there now";
   }
-  return Printable(file) + ": cannot write: " + Explain(result.Error) + "; " +
+  return Printable(file) + ": cannot write: " + Explain(result.Result) + "; " +
          (result.Step <= SaveStep::Begin ? "nothing was changed" : "the old file is unchanged");
 }
 
@@ -160,7 +162,7 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
              Overwrite overwrite, std::ostream& err, bool* backupKept) {
   // Known before the save: afterwards the file exists either way.
   const bool replacing = Exists(file);
-  const SaveResult result = SaveInFolder(folder, bytes, overwrite);
+  const SaveResult result = RunSave(folder, bytes, overwrite);
   if (backupKept != nullptr) *backupKept = replacing && !result.NoBackup;
   if (result.InPlace) {
     err << "areactl: " << Printable(file)
@@ -172,9 +174,9 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
         << " is a folder or another user's file, which may not be "
         << "replaced\n";
   }
-  if (result.Error == 0) return kExitOk;
+  if (!result.Failed()) return kExitOk;
   err << "areactl: " << SaveFailureText(file, result, replacing) << "\n";
-  return result.Error == outcome::LockHeld ? kExitRefused : kExitUnreadable;
+  return result.Result.Is(Outcome::LockHeld) ? kExitRefused : kExitUnreadable;
 }
 
 int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,

@@ -10,7 +10,7 @@
 
 #include "model/entry_table.hpp"
 #include "storage/file_errors.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_folder.hpp"
 
 namespace areaedit::areactl {
@@ -18,8 +18,9 @@ namespace areaedit::areactl {
 // True when anything, a dangling link included, has that name.
 bool Exists(const std::string& path);
 
-// "the disk is full (error 101)".
-std::string Explain(int number);
+// "the disk is full (error 101)"; an outcome that is no failure of an operation has no
+// number to show.
+std::string Explain(const Status& status);
 
 // A change to file: its folder opened and its write lock taken before anything is
 // read, kept until the save, so that no other writer comes in between. A lock held

@@ -113,7 +113,7 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
   if (dryRun) {
-    if (int failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+    if (Status failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
       err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
       return kExitUnreadable;
     }
