@@ -52,7 +52,7 @@ TEST(Check, EachFindingFromItsSmallestFile) {
       {"negative count", File(-1, {}), {"count-negative@-1"}},
       {"negative count and bytes after it",
        File(-1, {List("a", 0)}),
-       {"count-negative@-1", "extra-bytes@-1"}},
+       {"count-negative@-1", "extra-bytes@-1", "count-damaged@-1"}},
       {"lower-case y and a NUL flag",
        File({Record('y', 0, "a", 0)}),
        {"flag-byte@1", "flag-byte@1"}},

@@ -103,6 +103,40 @@ TEST_F(AreactlRepairs, FixMakesEveryDamagedFilePassCheckAndKeepsEveryEntryInUse)
   }
 }
 
+// A count with a flipped bit, or one that says fewer records than follow, hides whole
+// records that the file's length proves: check says so, and fix takes them by the length.
+// A length that is no whole number of records proves nothing: the count holds.
+TEST_F(AreactlRepairs, FixTakesTheRecordsTheLengthProvesWhereTheCountIsDamaged) {
+  const Records records = {Directory("Games", 0), List("Arcade", 1, 11), List("Up", 0, 7)};
+  const Bytes whole = File(3, records);
+  for (const int16_t count : {static_cast<int16_t>(0x8003), int16_t{0}, int16_t{1}}) {
+    SCOPED_TRACE(count);
+    const Bytes damaged = File(count, records);
+    WriteFile("f.dat", damaged);
+    const AreactlResult checked = RunTool({"check", "f.dat"});
+    EXPECT_NE(checked.out.find("f.dat: the file's length is 2 + 3 whole records, though the "
+                               "record count says " +
+                               std::to_string(count) + "; 'areactl fix' takes all 3 by the length"),
+              std::string::npos)
+        << checked.out;
+    const AreactlResult fixed = RunTool({"fix", "f.dat"});
+    EXPECT_EQ(fixed.code, 0) << fixed.err;
+    EXPECT_EQ(fixed.out, "f.dat: the record count " + std::to_string(count) +
+                             " is damaged: the file's length is 2 + 3 whole records, all taken "
+                             "by the length\n"
+                             "f.dat: 1 change written; the old file is kept as f.bak\n");
+    EXPECT_EQ(ReadFile("f.dat"), whole);
+    EXPECT_EQ(ReadFile("f.bak"), damaged);
+    std::filesystem::remove("f.bak");
+  }
+  Bytes partial = File(1, records);
+  partial.pop_back();
+  WriteFile("f.dat", partial);
+  const AreactlResult fixed = RunTool({"fix", "--dry-run", "f.dat"});
+  EXPECT_EQ(fixed.out.find("by the length"), std::string::npos) << fixed.out;
+  EXPECT_EQ(RunTool({"check", "f.dat"}).out.find("by the length"), std::string::npos);
+}
+
 TEST_F(AreactlRepairs, TreeAndExportReadWhatADamagedFileHoldsWithAWarning) {
   WriteFile("cut.dat", File(3, {Directory("Games", 0), List("Arcade", 1, 11)}));
   const AreactlResult tree = RunTool({"tree", "cut.dat"});

@@ -100,6 +100,11 @@ std::vector<FlagByte> OddFlagBytes(const RecordBytes& record);
 // bytes: the start of the file (at least its first 31002 bytes, when it has them);
 // length: the whole file's length.
 CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length);
+
+// The records that a file of length bytes holds by its length where its count is
+// damaged: the length is 2 + a whole number of records, 1 to 1000 of them, and the
+// count (negative, 0, or smaller) would load fewer. 0 where the count is to be taken.
+int RecordsByLength(const StructureLayout& layout, uint64_t length);
 std::string CheckText(const CheckReport& report);
 nlohmann::ordered_json CheckJson(const CheckReport& report);
 

@@ -42,7 +42,9 @@ void CheckLength(FindingList& out, const CheckReport& report) {
                Plural(static_cast<long long>(report.length - expected), "byte", "bytes").c_str(),
                static_cast<unsigned long long>(report.length), layout.Count,
                static_cast<unsigned long long>(expected)) +
-            (refused ? "" : "; the editor ignores them and its next save drops them"));
+            (refused ? ""
+                     : "; the editor does not load them, and keeps the file as it was "
+                       "found beside it before its next save replaces it"));
   } else if (report.length < expected) {
     out.Add("short-file", -1,
             Format("the file ends inside record %d (the file is %llu bytes, a count of %d "
@@ -50,6 +52,13 @@ void CheckLength(FindingList& out, const CheckReport& report) {
                    layout.CompleteRecords + 1, static_cast<unsigned long long>(report.length),
                    layout.Count, static_cast<unsigned long long>(expected)) +
                 (refused ? "" : stops));
+  }
+  if (const int byLength = RecordsByLength(layout, report.length)) {
+    out.Add(
+        "count-damaged", -1,
+        Format("the file's length is 2 + %s, though the record count says %d; 'areactl "
+               "fix' takes all %d by the length",
+               Plural(byLength, "whole record", "whole records").c_str(), layout.Count, byLength));
   }
 }
 
@@ -63,6 +72,14 @@ void CheckFlags(FindingList& out, const RecordBytes& record, int slot) {
 }
 
 }  // namespace
+
+int RecordsByLength(const StructureLayout& layout, uint64_t length) {
+  if (!layout.HasCount || length <= kCountBytes || layout.Count > kSlotCount) return 0;
+  if ((length - kCountBytes) % kRecordBytes != 0) return 0;
+  const uint64_t records = (length - kCountBytes) / kRecordBytes;
+  if (records > kSlotCount || static_cast<int64_t>(records) <= layout.Count) return 0;
+  return static_cast<int>(records);
+}
 
 std::vector<FlagByte> OddFlagBytes(const RecordBytes& record) {
   std::vector<FlagByte> odd;

@@ -22,6 +22,7 @@ constexpr KindSeverity kSeverities[] = {
     {"short-file", Severity::Problem},
     {"count-too-large", Severity::Problem},
     {"count-negative", Severity::Problem},
+    {"count-damaged", Severity::Problem},
     {"extra-bytes", Severity::Problem},
     {"flag-byte", Severity::Problem},
     {"parent-outside", Severity::Problem},

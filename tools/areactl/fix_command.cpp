@@ -96,8 +96,20 @@ FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length) {
   FixResult result;
   std::string warning;
   EntryTable table{};
-  const int kept = ReadWhatIsThere(bytes, length, table, warning);
-  DescribeLength(ScanStructure(bytes), length, kept, result.changes);
+  const StructureLayout layout = ScanStructure(bytes);
+  int kept = RecordsByLength(layout, length);
+  if (kept > 0) {
+    // The length proves the records whole; dropping them for the count would lose
+    // every entry a flipped bit in the count hides.
+    for (int slot = 1; slot <= kept; ++slot) UnpackRecord(RecordAt(bytes, slot), table[slot]);
+    result.changes.push_back(
+        Format("the record count %d is damaged: the file's length is 2 + %s, all taken by "
+               "the length",
+               layout.Count, Plural(kept, "whole record", "whole records").c_str()));
+  } else {
+    kept = ReadWhatIsThere(bytes, length, table, warning);
+    DescribeLength(layout, length, kept, result.changes);
+  }
   DescribeFlags(bytes, kept, result.changes);
   ReattachEntries(table, kept, result.changes);
   result.bytes = EncodeStructure(table, kept);
