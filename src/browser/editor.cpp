@@ -1,5 +1,7 @@
 #include "browser/editor.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <string_view>
 
@@ -40,6 +42,20 @@ constexpr KeyBinding kExtendedKeys[] = {
     {scan::Right, true, false, EnterSelected}, {scan::Left, false, false, GoBack},
     {scan::F1, false, false, ShowHelp},
 };
+
+// The keys that change nothing but the Selection.
+constexpr uint8_t kOnlyMoving[] = {scan::Up, scan::Down, scan::PgUp, scan::PgDn};
+
+// True when the key this turn reads is there already and only moves the highlight: the
+// terminal shows no frame while keys wait, and the next turn, in the same directory
+// over the same table, draws every cell this one would, so drawing this one is left
+// out. A paste or a held key then costs its listing, not its drawing.
+bool DrawingUnseen() {
+  const Key* next = KeyTypedAhead();
+  return next != nullptr && next->kind == Key::Kind::Extended &&
+         std::find(std::begin(kOnlyMoving), std::end(kOnlyMoving), next->code) !=
+             std::end(kOnlyMoving);
+}
 
 // Keys after upper-casing, tested in this order; at most one row applies.
 constexpr KeyBinding kLoopKeys[] = {
@@ -201,6 +217,7 @@ void DrawTurn(EditorState& state) {
   if (state.Selection > List(state).Count) state.Selection = 1;
   if (state.Selection < 1) state.Selection = List(state).Count;
   ListCurrentDirectory(state);
+  if (DrawingUnseen()) return;
   DrawView(state.CurrentDirectory, Table(state), List(state), state.Selection);
   SelectedKind selected = SelectedKind::None;
   if (HasSelection(state)) {

@@ -267,6 +267,10 @@ std::string_view PastedText() {
   return state.pasted;
 }
 
+const Key* KeyTypedAhead() {
+  return state.terminal != nullptr ? state.terminal->KeyTypedAhead() : nullptr;
+}
+
 void ToneOn(int hz) {
   if (hz > 18) state.terminal->Bell();
 }

@@ -45,6 +45,9 @@ Text ReadLine(int max);
 // (code page 437, at most 255 bytes) then in PastedText. Ctrl-Break stops here.
 Key ReadTypedKey();
 std::string_view PastedText();
+// The key the next key read takes, when it is there already and nothing else (the
+// second half of an extended key) comes first; nullptr when the read would wait.
+const Key* KeyTypedAhead();
 
 void ToneOn(int hz);  // 18 Hz and below are ignored
 void Pause(int milliseconds);

@@ -94,6 +94,10 @@ class Terminal {
   virtual void Show(const Frame& frame) = 0;
   // Block until a key arrives.
   virtual Key ReadKey() = 0;
+  // The key the next ReadKey will return, when it has arrived already (typed ahead,
+  // pasted, or a key held down on a slow link); nullptr when ReadKey would wait, or
+  // when the terminal cannot tell. Valid until the next call of any other member.
+  virtual const Key* KeyTypedAhead() { return nullptr; }
   // The speaker's tone; the console calls it once per tone started.
   virtual void Bell() = 0;
   // Give the terminal back as it was found. Safe to call more than once.

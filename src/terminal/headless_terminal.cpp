@@ -36,6 +36,10 @@ Key HeadlessTerminal::ReadKey() {
   return script_[next_++];
 }
 
+const Key* HeadlessTerminal::KeyTypedAhead() {
+  return typedAhead && next_ < script_.size() ? &script_[next_] : nullptr;
+}
+
 void HeadlessTerminal::Exit(int exitCode, std::string_view text) {
   farewell = text;
   throw ProgramEnded{exitCode, std::string(text)};

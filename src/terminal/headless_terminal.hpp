@@ -35,6 +35,9 @@ class HeadlessTerminal final : public Terminal {
 
   void Show(const Frame& frame) override;
   Key ReadKey() override;
+  // The next key of the script when typedAhead is set; nothing otherwise, as for a
+  // person who waits for each frame before the next key.
+  const Key* KeyTypedAhead() override;
   void Bell() override { ++bells; }
   void Restore() override { ++restores; }
   [[noreturn]] void Exit(int exitCode, std::string_view farewell) override;
@@ -46,6 +49,7 @@ class HeadlessTerminal final : public Terminal {
   void EncodeFor(const OutputStyle& style);
   size_t KeysLeft() const { return script_.size() - next_; }
 
+  bool typedAhead = false;
   int bells = 0;
   int restores = 0;
   int frames = 0;

@@ -87,6 +87,12 @@ class RealTerminal final : public Terminal {
     }
   }
 
+  // Only keys already decoded count. None while the picture cannot be shown: those
+  // keys are dropped, and the frame painted next must be the one the editor drew last.
+  const Key* KeyTypedAhead() override {
+    return keys_.empty() || TooSmall() ? nullptr : &keys_.front();
+  }
+
   void Bell() override { Send(profile_.Bell); }
 
   // The last frame is sent only where it stays to be seen: leaving an alternate screen
