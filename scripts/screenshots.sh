@@ -7,12 +7,26 @@
 #
 #   scripts/screenshots.sh [OUTPUT-FOLDER]     (default build/screenshots)
 #
-# AREAEDIT_BINARY names the editor to run (default: the dev build's).
+# AREAEDIT_BINARY names the editor to run (default: the release build's, as
+# scripts/run-example.sh leaves it, else the dev build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out=${1:-build/screenshots}
-binary=$(realpath "${AREAEDIT_BINARY:-build/dev/src/areaedit}")
+if [[ -n ${AREAEDIT_BINARY:-} ]]; then
+  binary=$AREAEDIT_BINARY
+else
+  binary=""
+  for candidate in build/release/src/areaedit build/dev/src/areaedit; do
+    [[ -x $candidate ]] && { binary=$candidate; break; }
+  done
+  if [[ -z $binary ]]; then
+    echo "screenshots: no editor built; build the release preset first:" >&2
+    echo "  cmake --preset release && cmake --build --preset release" >&2
+    echo "(or name one with AREAEDIT_BINARY=...)" >&2
+    exit 1
+  fi
+fi
 for tool in Xvfb xterm import; do
   if ! command -v "$tool" >/dev/null; then
     echo "screenshots: $tool is not installed" >&2
@@ -20,9 +34,10 @@ for tool in Xvfb xterm import; do
   fi
 done
 if [[ ! -x $binary ]]; then
-  echo "screenshots: no editor at $binary; build it first" >&2
+  echo "screenshots: no editor at $binary (AREAEDIT_BINARY); build it first" >&2
   exit 1
 fi
+binary=$(realpath "$binary")
 mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/areaedit-screenshots.XXXXXX")
 display=":$((70 + RANDOM % 100))"
@@ -64,3 +79,22 @@ for mode in "${modes[@]}"; do
   wait "$terminal" 2>/dev/null || true
   echo "$out/$name.png"
 done
+
+# The README's picture as two renderers draw it, beside the terminals' pictures (the
+# test run compares both with the console cell by cell, where they are installed).
+if command -v rsvg-convert >/dev/null; then
+  rsvg-convert -f png -o "$out/readme-picture-rsvg.png" examples/vaskfile.svg
+  echo "$out/readme-picture-rsvg.png"
+fi
+chromium=$(command -v chromium || command -v chromium-browser || true)
+if [[ -n $chromium ]]; then
+  sandbox=()
+  [[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
+  "$chromium" --headless --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/chromium" "${sandbox[@]}" --hide-scrollbars \
+    --force-device-scale-factor=1 --window-size=800,500 \
+    --screenshot="$(realpath "$out")/readme-picture-chromium.png" \
+    "file://$(realpath examples/vaskfile.svg)" >/dev/null 2>&1
+  echo "$out/readme-picture-chromium.png"
+fi
