@@ -4,18 +4,23 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "command_line/help_text.hpp"
 #include "console/runtime_error.hpp"
+#include "model/error_numbers.hpp"
 
 namespace areaedit {
 
 namespace {
 
+// The usage lines, without "Usage: ", for --help and for a wrong command line.
 constexpr const char* kUsage =
-    "Usage: areaedit [--read-only] [PATH]\n"
-    "       areaedit --svg [--directory TREEPATH] [PATH]";
+    "areaedit [--read-only] [PATH]\n"
+    "areaedit --svg [--directory TREEPATH] [PATH]\n"
+    "areaedit -h | --help | --version";
 
 constexpr const char* kDescription =
     "The full-screen editor of the download area's directory structure.";
@@ -54,9 +59,9 @@ the file (the other version becomes the backup) or keep it.
 
 Exit codes: 0 left with X or Esc; 1 the file was refused (more than 1000 records, a
 link of another user), standard input or output is no terminal, or --directory names
-no entry; 2 to 203 the run-time error's number; 10 the other program's
-version was replaced; 11 it was kept; 64 a wrong command line; 75 another program
-holds the file for writing; 255 Ctrl-C.)";
+no entry; 2 to 203 the run-time error's number (2 also when PATH names nothing);
+10 the other program's version was replaced; 11 it was kept; 64 a wrong command line;
+75 another program holds the file for writing; 255 Ctrl-C.)";
 
 // A path given as "folder/" names the folder; the slashes go so that the file's name
 // reads "folder/vaskfile.dat".
@@ -69,13 +74,16 @@ std::string WithoutTrailingSlashes(std::string path) {
 // when it is a folder. Links are followed, as the save follows them. A name that the
 // system cannot look at (a folder that may not be searched) is taken as a file, so
 // that loading it stops with the error number that says why. Anything else leaves
-// file empty and says in problem what PATH is instead.
-std::string StructureFileOf(const std::string& given, std::string& problem) {
+// file empty and says in problem what PATH is instead; missing tells that the file
+// does not exist, which ends the program with the code of a file not found, as a
+// missing vaskfile.dat does without PATH.
+std::string StructureFileOf(const std::string& given, std::string& problem, bool& missing) {
   struct stat status {};
   if (stat(given.c_str(), &status) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) return given;
     problem = Printable(given) + ": no such file or folder (areactl init " + Printable(given) +
               " makes an empty structure file)";
+    missing = true;
     return "";
   }
   if (S_ISREG(status.st_mode)) return given;
@@ -88,13 +96,15 @@ std::string StructureFileOf(const std::string& given, std::string& problem) {
   if (stat(file.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     problem = Printable(given) + ": the folder holds no " + kStructureFileName + " (areactl init " +
               Printable(file) + " makes an empty one)";
+    missing = true;
     return "";
   }
   return file;
 }
 
-CommandLine Refuse(const std::string& problem, std::ostream& err) {
-  err << "areaedit: " << problem << "\n" << kUsage << "\nRun with --help for more information.\n";
+CommandLine Refuse(const std::string& problem, const HelpFormatter& help, const CLI::App& app,
+                   std::ostream& err) {
+  err << CommandLineRefusal("areaedit", problem, help.UsageOf(&app));
   return {false, kUsageExitCode, {}, false, {}};
 }
 
@@ -103,7 +113,12 @@ CommandLine Refuse(const std::string& problem, std::ostream& err) {
 CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out,
                             std::ostream& err) {
   CLI::App app{kDescription, "areaedit"};
-  app.set_version_flag("--version", std::string("areaedit ") + AREAEDIT_VERSION);
+  const auto help = std::make_shared<HelpFormatter>();
+  help->SetUsage(&app, kUsage);
+  app.formatter(help);
+  app.set_help_flag("-h,--help", "show this help and end");
+  app.set_version_flag("--version", std::string("areaedit ") + AREAEDIT_VERSION,
+                       "show the version and end");
   app.footer(std::string(kKeys) + kFooter);
   CommandLine result{true, 0, {}, false, {}};
   std::string given;
@@ -118,6 +133,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_option("--directory", result.PictureDirectory,
                  "with --svg: show this directory, named as areactl names entries "
                  "(Games/Arcade, or @17 for slot 17)")
+      ->option_text("TREEPATH")
       ->needs(picture);
   CLI::Option* path =
       app.add_option("PATH", given,
@@ -130,17 +146,22 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   } catch (const CLI::CallForVersion& version) {
     return {false, app.exit(version, out, err), {}, false, {}};
   } catch (const CLI::ParseError& error) {
-    return Refuse(Printable(error.what()), err);
+    return Refuse(CommandLineProblem(error), *help, app, err);
   }
   // An empty PATH, as an unset variable gives it, is refused rather than taken for the
   // current folder: a script that meant another board must not edit this one.
   if (path->count() > 0 && given.empty()) {
-    return Refuse("an empty PATH names no file or folder", err);
+    return Refuse("an empty PATH names no file or folder", *help, app, err);
   }
   if (!given.empty()) {
     std::string problem;
-    result.Options.Path = StructureFileOf(given, problem);
-    if (!problem.empty()) return Refuse(problem, err);
+    bool missing = false;
+    result.Options.Path = StructureFileOf(given, problem, missing);
+    if (missing) {
+      err << "areaedit: " << problem << "\n";
+      return {false, error::FileNotFound, {}, false, {}};
+    }
+    if (!problem.empty()) return Refuse(problem, *help, app, err);
   }
   return result;
 }

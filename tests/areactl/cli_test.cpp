@@ -93,6 +93,40 @@ TEST_F(AreactlRun, ExitCodes) {
   }
 }
 
+// A wrong command line says what is wrong in areactl's words, after the subcommand's
+// name, then that subcommand's usage and where its help is.
+TEST_F(AreactlRun, AWrongCommandLineSaysWhatAndEndsWithTheUsage) {
+  const struct {
+    const char* arguments;
+    const char* err;
+  } cases[] = {
+      {"frobnicate",
+       "areactl: no subcommand 'frobnicate'\nUsage: areactl SUBCOMMAND [ARGUMENTS]\n"
+       "Try 'areactl --help' for more information.\n"},
+      {"add",
+       "areactl: add: missing PATH\nUsage: areactl add PATH --list N [FILE]\n"
+       "       areactl add PATH --directory [FILE]\n"
+       "Try 'areactl add --help' for more information.\n"},
+      {"add New", "areactl: add: give --list N or --directory\n"},
+      {"add New --list", "areactl: add: --list needs a value\n"},
+      {"add New --list 3 --directory", "areactl: add: --list and --directory exclude each other\n"},
+      {"check --colour",
+       "areactl: check: unknown option '--colour'\n"
+       "Usage: areactl check [--json] [FILE]\n"
+       "Try 'areactl check --help' for more information.\n"},
+      {"check a b c", "areactl: check: unexpected arguments 'b' 'c'\n"},
+      {"diff a", "areactl: diff: missing B\nUsage: areactl diff [--json] A B\n"},
+      {"renumber x", "areactl: renumber: missing N\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Areactl(c.arguments);
+    EXPECT_EQ(run.code, 64) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.arguments << "\n" << run.err;
+    EXPECT_TRUE(run.err.ends_with(" --help' for more information.\n")) << run.err;
+  }
+}
+
 TEST_F(AreactlRun, HelpAndVersion) {
   EXPECT_EQ(Areactl("--version").out, "areactl 1.0.0\n");
   const ToolRun help = Areactl("--help");
@@ -122,13 +156,14 @@ TEST_F(AreactlRun, HelpAndVersion) {
   EXPECT_EQ(lines, static_cast<size_t>(commands)) << list;
   EXPECT_NE(Areactl("import --help").out.find("--force"), std::string::npos);
   EXPECT_NE(Areactl("frobnicate").err.find("no subcommand 'frobnicate'"), std::string::npos);
-  // Without arguments: the usage and every subcommand, on standard error.
+  // Without arguments: a wrong command line, which says what is missing and where
+  // the help is, on standard error.
   const ToolRun bare = Areactl("");
   EXPECT_EQ(bare.code, 64);
-  EXPECT_NE(bare.err.find("Usage:"), std::string::npos) << bare.err;
-  for (const char* command : {"check", "tree", "export", "import", "init"}) {
-    EXPECT_NE(bare.err.find(std::string("\n  ") + command), std::string::npos) << command;
-  }
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err,
+            "areactl: missing subcommand\nUsage: areactl SUBCOMMAND [ARGUMENTS]\n"
+            "Try 'areactl --help' for more information.\n");
 }
 
 TEST_F(AreactlRun, CheckPrintsOneLinePerFindingAndJsonOnRequest) {

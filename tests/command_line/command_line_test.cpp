@@ -73,22 +73,22 @@ TEST_F(EditorCommandLine, PathNamesTheFileToEdit) {
   }
 }
 
-// Each refusal says what was wrong, then the usage line; nothing on standard output.
+// Each refusal says what was wrong in the program's own words, then the usage and
+// where the help is; nothing on standard output.
 TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
-  std::filesystem::create_directory("empty");
   WriteFile("a.dat", {0, 0});
   ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
   const struct {
     std::vector<std::string> arguments;
     std::string says;
   } cases[] = {
-      {{"--bogus"}, "--bogus"},
-      {{"-r"}, "-r"},
-      {{"a.dat", "a.dat"}, "not expected"},
-      {{"--read-only=yes"}, "read-only"},
-      {{"missing.dat"}, "missing.dat: no such file or folder (areactl init missing.dat"},
-      {{"empty"}, "empty: the folder holds no vaskfile.dat (areactl init empty/vaskfile.dat"},
-      {{"a.dat/x"}, "a.dat/x: no such file or folder"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-r"}, "unknown option '-r'"},
+      {{"a.dat", "a.dat"}, "unexpected argument 'a.dat'"},
+      {{"--read-only=yes"}, "--read-only takes no value"},
+      {{"--svg=1"}, "--svg takes no value"},
+      {{"--directory"}, "--directory needs a value"},
+      {{"--directory", "Games"}, "--directory needs --svg"},
       {{"pipe.dat"}, "pipe.dat: neither a folder nor a structure file"},
       {{"/dev/null"}, "/dev/null: neither a folder nor a structure file"},
       {{""}, "an empty PATH names no file or folder"},  // as "$UNSET" gives it
@@ -99,9 +99,36 @@ TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
     EXPECT_FALSE(run.result.RunEditor);
     EXPECT_EQ(run.result.ExitCode, kUsageExitCode);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("areaedit: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Usage: areaedit [--read-only] [PATH]\n"), std::string::npos);
+    EXPECT_EQ(run.err, "areaedit: " + c.says +
+                           "\n"
+                           "Usage: areaedit [--read-only] [PATH]\n"
+                           "       areaedit --svg [--directory TREEPATH] [PATH]\n"
+                           "       areaedit -h | --help | --version\n"
+                           "Try 'areaedit --help' for more information.\n");
+  }
+}
+
+// A PATH that names nothing ends as a missing vaskfile.dat does without one: with the
+// code of a file not found, and what makes one.
+TEST_F(EditorCommandLine, APathThatDoesNotExistEndsWithTheCodeOfAMissingFile) {
+  std::filesystem::create_directory("empty");
+  WriteFile("a.dat", {0, 0});
+  const struct {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {"missing.dat", "missing.dat: no such file or folder (areactl init missing.dat"},
+      {"empty", "empty: the folder holds no vaskfile.dat (areactl init empty/vaskfile.dat"},
+      {"a.dat/x", "a.dat/x: no such file or folder"},
+  };
+  for (const auto& c : cases) {
+    const ParsedLine run = Read({c.path});
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(run.result.RunEditor);
+    EXPECT_EQ(run.result.ExitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("areaedit: " + c.says, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
   }
 }
 
@@ -112,7 +139,7 @@ TEST_F(EditorCommandLine, ControlCharactersOfANameNeverReachTheTerminal) {
                                  "c\xc2\x9b"
                                  "2J.dat"}) {
     const ParsedLine run = Read({name});
-    EXPECT_EQ(run.result.ExitCode, kUsageExitCode);
+    EXPECT_EQ(run.result.ExitCode, 2);
     for (const char c : run.err) {
       const auto byte = static_cast<unsigned char>(c);
       EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte != 0x9B))

@@ -40,7 +40,7 @@ expect "areactl check " "a.bak a.dat sub"
 expect "areactl import " "a.dat b.json sub"
 expect "areactl tree s" "sub"
 # The same subcommands and options as the program itself has.
-subcommands=$("$areactl" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
+subcommands=$("$areactl" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && /^  [^ ]/ { print $1 }')
 expect "areactl " "--help --version $(sort <<<"$subcommands" | paste -sd ' ')"
 for subcommand in $subcommands; do
     options=$("$areactl" "$subcommand" --help | sed -n '/^Options:/,/^$/p' |

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a user reads fits a terminal of 80 columns: both manual pages as man lays them
-# out at that width, examples included.
+# out at that width, examples included, and the --help of both programs and of every
+# areactl subcommand.
 # Usage: eighty_columns_test.sh AREAEDIT AREACTL PAGES_FOLDER
 set -uo pipefail
 areaedit=$1 areactl=$2 pages=$3
@@ -32,5 +33,13 @@ for page in areaedit.1 areactl.1; do
         fi
     done < <(render "$page" 1000 | grep -E '^ +\$ ')
 done
-((failures == 0)) && echo "every page fits in 80 columns"
+check "areaedit --help" < <("$areaedit" --help)
+check "areactl --help" < <("$areactl" --help)
+subcommands=$("$areactl" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && /^  [a-z]/ { print $1 }')
+[[ -n $subcommands ]] || { echo "FAIL: no subcommands in areactl --help"; exit 1; }
+for subcommand in $subcommands; do
+    check "areactl $subcommand --help" < <("$areactl" "$subcommand" --help)
+done
+
+((failures == 0)) && echo "every page and every help fits in 80 columns"
 exit $((failures > 0))

@@ -31,7 +31,7 @@ while read -r key; do
 done <<<"$keys"
 
 help=$("$areactl" --help) || { echo "FAIL: areactl --help"; exit 1; }
-subcommands=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | awk 'NR > 1 && NF { print $1 }')
+subcommands=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | awk 'NR > 1 && /^  [^ ]/ { print $1 }')
 [[ -n $subcommands ]] || { echo "FAIL: no subcommands in areactl --help"; exit 1; }
 for subcommand in $subcommands; do
     if ! grep -q "^\.It Cm $subcommand\\b" "$pages/areactl.1"; then

@@ -65,8 +65,8 @@ TEST_F(CommandLineRun, EndsBeforeTheTerminalIsTouched) {
     const char* says;
   } cases[] = {
       {{"--bogus"}, 64, "Usage: areaedit [--read-only] [PATH]"},
-      {{"missing.dat"}, 64, "missing.dat: no such file or folder"},
-      {{"empty"}, 64, "the folder holds no vaskfile.dat"},
+      {{"missing.dat"}, 2, "missing.dat: no such file or folder"},
+      {{"empty"}, 2, "the folder holds no vaskfile.dat"},
       {{"vaskfile.dat", "vaskfile.dat"}, 64, "Usage:"},
       {{"/dev/tty"}, 64, "neither a folder nor a structure file"},
       {{"--help"}, 0, "Up, Down, PgUp, PgDn"},

@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "areactl.hpp"
+#include "command_line/help_text.hpp"
+#include "model/cp437.hpp"
 #include "storage/structure_format.hpp"
 #include "subcommands.hpp"
 
@@ -21,18 +24,28 @@ constexpr const char* kFooter =
     "before anything is written.\n"
     "\n"
     "Examples:\n"
-    "  areactl check --json                    areactl tree old.dat\n"
-    "  areactl export --tree > area.json       areactl import --force area.json\n"
-    "  areactl init new.dat                    areactl add Games/Arcade --list 11\n"
-    "  areactl add Games --directory           areactl rm --dry-run Games\n"
-    "  areactl mv @17 Files                    areactl rename Games/Arcade 'Arcade games'\n"
-    "  areactl renumber Games/Arcade 12        areactl find --json arc\n"
-    "  areactl find '#11'                      areactl fix --dry-run\n"
+    "  areactl check --json\n"
+    "  areactl tree old.dat\n"
+    "  areactl export --tree > area.json\n"
+    "  areactl import --force area.json\n"
+    "  areactl init new.dat\n"
+    "  areactl add Games/Arcade --list 11\n"
+    "  areactl add Games --directory\n"
+    "  areactl rm --dry-run Games\n"
+    "  areactl mv @17 Files\n"
+    "  areactl rename Games/Arcade 'Arcade games'\n"
+    "  areactl renumber Games/Arcade 12\n"
+    "  areactl find '#11'\n"
+    "  areactl fix --dry-run\n"
     "  areactl diff vaskfile.bak vaskfile.dat\n"
     "\n"
     "Exit codes: 0 done (check: no problems; diff: no change), 1 problems found, input or\n"
     "change refused (diff: changes found; find: nothing found), 2 a file cannot be read or\n"
     "written, 64 a wrong command line.";
+
+// A subcommand's help ends by pointing to the whole program's, instead of repeating it.
+constexpr const char* kSubcommandFooter =
+    "'areactl --help' tells how PATH names an entry, gives examples and the exit codes.";
 
 // Everything the subcommands' options fill in.
 struct Arguments {
@@ -58,12 +71,13 @@ struct CommandLine {
                "areactl"};
   Arguments a;
   std::vector<std::pair<CLI::App*, std::function<int()>>> run;
+  std::shared_ptr<HelpFormatter> help = std::make_shared<HelpFormatter>();
   std::ostream& out;
   std::ostream& err;
 };
 
 void AddFile(CLI::App* command, std::string& file) {
-  command->add_option("FILE", file, "the structure file")->capture_default_str();
+  command->add_option("FILE", file, "the structure file (default: vaskfile.dat)");
 }
 
 void AddPath(CLI::App* command, std::string& path, const char* what) {
@@ -121,13 +135,16 @@ void DeclareEditCommands(CommandLine& line) {
   CLI::App* add = line.app.add_subcommand(
       "add", "Make a list or a directory at PATH, in the first free slot, as the editor's M does");
   AddPath(add, a.add.path, "the directory's path, then the new entry's name");
-  CLI::Option* list = add->add_option("--list", a.add.listNumber, "a list of this file directory");
+  CLI::Option* list = add->add_option("--list", a.add.listNumber, "a list of this file directory")
+                          ->option_text("N");
   CLI::Option* directory = add->add_flag("--directory", a.add.isDirectory, "a directory");
   list->excludes(directory);
   AddFile(add, a.add.file);
-  line.run.emplace_back(add, [&line, list, directory] {
+  line.help->SetUsage(add, "areactl add PATH --list N [FILE]\nareactl add PATH --directory [FILE]");
+  line.run.emplace_back(add, [&line, add, list, directory] {
     if (list->count() + directory->count() == 0) {
-      line.err << "areactl: add: give --list N or --directory\n";
+      line.err << CommandLineRefusal("areactl add", "give --list N or --directory",
+                                     line.help->UsageOf(add));
       return kExitUsage;
     }
     return AddCommand(line.a.add, line.out, line.err);
@@ -200,32 +217,42 @@ void DeclareQueryCommands(CommandLine& line) {
 int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CommandLine line(out, err);
   CLI::App& app = line.app;
-  app.set_version_flag("--version", std::string("areactl ") + AREACTL_VERSION);
+  app.formatter(line.help);
+  // Before the subcommands, which take the help flag as it is when they are made.
+  app.set_help_flag("-h,--help", "show this help and end");
+  app.set_version_flag("--version", std::string("areactl ") + AREACTL_VERSION,
+                       "show the version and end");
   app.require_subcommand(1);
-  app.footer(kFooter);
   DeclareWholeFileCommands(line);
   DeclareEditCommands(line);
   DeclareQueryCommands(line);
+  app.footer(kFooter);
+  for (CLI::App* command : app.get_subcommands({})) command->footer(kSubcommandFooter);
 
   // CLI11 answers a misspelt subcommand with "A subcommand is required"; name it.
-  const auto known = [&app](const char* name) {
-    for (const CLI::App* command : app.get_subcommands({})) {
-      if (command->get_name() == name) return true;
+  CLI::App* named = nullptr;
+  if (argc > 1) {
+    for (CLI::App* command : app.get_subcommands({})) {
+      if (command->get_name() == argv[1]) named = command;
     }
-    return false;
-  };
-  if (argc <= 1) {
-    err << app.help();
-    return kExitUsage;
   }
-  if (argv[1][0] != '-' && !known(argv[1])) {
-    err << "areactl: no subcommand '" << argv[1] << "' (--help lists them)\n";
+  const auto refuse = [&](const CLI::App* command, const std::string& problem) {
+    const std::string name = command == &app ? "areactl" : "areactl " + command->get_name();
+    err << CommandLineRefusal(name, problem, line.help->UsageOf(command));
     return kExitUsage;
+  };
+  if (argc <= 1) return refuse(&app, "missing subcommand");
+  if (argv[1][0] != '-' && named == nullptr) {
+    return refuse(&app, "no subcommand '" + Printable(argv[1]) + "'");
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help, out, err) == 0 ? kExitOk : kExitUsage;
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version, out, err) == 0 ? kExitOk : kExitUsage;
   } catch (const CLI::ParseError& error) {
-    return app.exit(error, out, err) == 0 ? kExitOk : kExitUsage;
+    return refuse(named != nullptr ? named : &app, CommandLineProblem(error));
   }
   for (const auto& [command, body] : line.run) {
     if (command->parsed()) return body();
