@@ -1,8 +1,10 @@
 // The selection loop on any keys, over a small tree with a full directory: no crash, the
 // tree stays whole (every entry in use reachable from the MainDirectory, whatever was
-// moved where), and U until there is nothing left gives back every byte of every slot.
-#include <cstring>
+// moved where), and U until there is nothing left gives back every slot as the file and
+// the view take it. An E that ends with the name as it began is no step to take back, so
+// the name's buffer may keep what was typed and erased past its first NUL.
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "browser/editor.hpp"
@@ -53,6 +55,24 @@ std::vector<Key> KeysOf(const uint8_t* data, size_t size) {
   return keys;
 }
 
+std::string_view NameUpToNul(const Entry& entry) {
+  const std::string_view name = entry.Name.View();
+  return name.substr(0, name.find('\0'));
+}
+
+bool SameAsLoaded(const EntryTable& table) {
+  for (int i = 1; i <= kSlotCount; ++i) {
+    const Entry& now = table[i];
+    const Entry& was = LoadedTable()[i];
+    if (NameUpToNul(now) != NameUpToNul(was) || now.Parent != was.Parent ||
+        now.ListNumber != was.ListNumber || now.InUse != was.InUse ||
+        now.IsDirectory != was.IsDirectory) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int Unreachable(const EntryTable& table) {
   TreeOrder order;
   OrderTree(table, order);
@@ -91,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     terminal.Type({Key::Char('U')});
     RunTurn(state);
   }
-  if (std::memcmp(table.get(), &LoadedTable(), sizeof(EntryTable)) != 0) __builtin_trap();
+  if (!SameAsLoaded(*table)) __builtin_trap();
   AttachTerminal(nullptr);
   return 0;
 }
