@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "browser/key_actions.hpp"
+#include "browser/key_table.hpp"
 #include "browser/menu.hpp"
 #include "browser/structure_file.hpp"
 #include "browser/view.hpp"
@@ -21,27 +22,9 @@ namespace areaedit {
 
 namespace {
 
-// One row of a key table. A key that acts on the selected entry beeps instead, and
-// does nothing else, while no line is selected; a key that changes the tree does the
-// same in read-only mode.
-struct KeyBinding {
-  uint8_t key;
-  bool needsSelection;
-  bool changesTree;
-  KeyAction action;
-};
-
 void ListCurrentDirectory(EditorState& state) {
   ListChildren(state.CurrentDirectory, Table(state), SortedListings(state), List(state));
 }
-
-// Movement only changes the number; the next turn's wrap keeps it on a line.
-constexpr KeyBinding kExtendedKeys[] = {
-    {scan::Up, false, false, SelectPrevious},  {scan::Down, false, false, SelectNext},
-    {scan::PgUp, false, false, SelectFirst},   {scan::PgDn, false, false, SelectLast},
-    {scan::Right, true, false, EnterSelected}, {scan::Left, false, false, GoBack},
-    {scan::F1, false, false, ShowHelp},
-};
 
 // The keys that change nothing but the Selection.
 constexpr uint8_t kOnlyMoving[] = {scan::Up, scan::Down, scan::PgUp, scan::PgDn};
@@ -57,51 +40,21 @@ bool DrawingUnseen() {
              std::end(kOnlyMoving);
 }
 
-// Keys after upper-casing, tested in this order; at most one row applies.
-constexpr KeyBinding kLoopKeys[] = {
-    {'X', false, false, RequestExit},
-    {keys::kEsc, false, false, RequestExit},
-    {keys::kEnter, true, false, EnterSelected},
-    {'M', false, true, Make},
-    {'D', true, true, Delete},
-    {'E', true, true, EditSelectedName},
-    {'C', true, true, ChangeSelectedListNumber},
-    {'U', false, true, Undo},
-    {'R', false, true, Redo},
-    {'/', false, false, Find},
-    {'N', false, false, FindNext},
-    {'T', true, true, Take},
-    {'P', false, true, Put},
-};
-
-template <size_t Size>
-AfterKey Dispatch(const KeyBinding (&table)[Size], uint8_t key, EditorState& state) {
-  for (const KeyBinding& binding : table) {
-    if (binding.key != key) continue;
-    const bool refused = (binding.needsSelection && !HasSelection(state)) ||
-                         (binding.changesTree && state.Options.ReadOnly);
-    if (!refused) return binding.action(state);
-    Beep();
-    return {};
-  }
-  return {};
-}
-
-// A character key is upper-cased; a scan code is not, so that M (0x4D) and Right
-// (scan code 0x4D) stay apart. A paste acts as no key: it beeps once and says where
-// pasting works.
+// A key of the table (key_table.hpp), refused with a beep where it needs a highlighted
+// line and there is none, or would change the tree in read-only mode. A paste acts as
+// no key: it beeps once and says where pasting works.
 AfterKey DispatchKey(const Key& key, EditorState& state) {
-  switch (key.kind) {
-    case Key::Kind::Character:
-      return Dispatch(kLoopKeys, UpperCaseAscii(key.code), state);
-    case Key::Kind::Extended:
-      return Dispatch(kExtendedKeys, key.code, state);
-    case Key::Kind::PasteEnd:
-      Beep();
-      return {.notice = kPasteNotice};
-    default:
-      return {};
+  if (key.kind == Key::Kind::PasteEnd) {
+    Beep();
+    return {.notice = kPasteNotice};
   }
+  const KeyBinding* binding = FindBinding(key);
+  if (binding == nullptr || binding->action == nullptr) return {};
+  const bool refused = (binding->needsSelection && !HasSelection(state)) ||
+                       (binding->changesTree && state.Options.ReadOnly);
+  if (!refused) return binding->action(state);
+  Beep();
+  return {};
 }
 
 // What every action leaves to the loop. A mark on an entry that a change has freed (a

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "browser/key_actions.hpp"
+#include "browser/key_table.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "model/move_rule.hpp"
@@ -162,11 +163,9 @@ AfterKey Put(EditorState& state) {
 
 // Read-only, X and Esc write nothing, so the last line does not say they save.
 AfterKey ShowHelp(EditorState& state) {
-  const std::string_view leave =
-      state.Options.ReadOnly ? "F1 help   X Esc leave" : "F1 help   X Esc save, leave";
-  ExplainAndWait({"Up Down PgUp PgDn: move", "Enter/Right open, Left back", "M make    D delete",
-                  "E name    C list number", "U undo    R redo", "/ find    N find next",
-                  "T take    P put (move)", leave});
+  const std::vector<std::string> lines = HelpPanelLines(state.Options.ReadOnly);
+  const std::vector<std::string_view> shown(lines.begin(), lines.end());
+  ExplainAndWait(shown);
   return {};
 }
 

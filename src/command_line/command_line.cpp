@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "browser/key_table.hpp"
 #include "command_line/help_text.hpp"
 #include "console/runtime_error.hpp"
 #include "model/error_numbers.hpp"
@@ -24,23 +25,6 @@ constexpr const char* kUsage =
 
 constexpr const char* kDescription =
     "The full-screen editor of the download area's directory structure.";
-
-// Every key of the selection loop, for --help; the README's table says the same.
-constexpr const char* kKeys = R"(Keys:
-  Up, Down, PgUp, PgDn  move the highlight
-  Enter, Right          open the highlighted directory or list
-  Left                  back to the parent directory
-  M                     make a directory or a list here
-  D                     delete the highlighted entry and everything below it
-  E                     edit the highlighted entry's name
-  C                     change the highlighted entry's list number
-  U, R                  undo the last change, redo what undo took back
-  /, N                  find a name (#12 finds list number 12), find the next
-  T, P                  take the highlighted entry, put it into this directory
-  F1                    show the keys
-  X, Esc                save and leave
-  Ctrl-C                leave at once without saving
-Letters act alike in either case. The file is written only on X or Esc.)";
 
 constexpr const char* kFooter = R"(
 
@@ -119,7 +103,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.set_help_flag("-h,--help", "show this help and end");
   app.set_version_flag("--version", std::string("areaedit ") + AREAEDIT_VERSION,
                        "show the version and end");
-  app.footer(std::string(kKeys) + kFooter);
+  // The keys come from the loop's own table, as the F1 panel does.
+  app.footer(KeyListText() + kFooter);
   CommandLine result{true, 0, {}, false, {}};
   std::string given;
   app.add_flag("--read-only", result.Options.ReadOnly,

@@ -14,13 +14,12 @@ constexpr CursorPos kGoOnCursor{75, 15};
 
 }  // namespace
 
-void PutPanelLines(uint8_t attribute, int16_t firstY,
-                   std::initializer_list<std::string_view> lines) {
+void PutPanelLines(uint8_t attribute, int16_t firstY, std::span<const std::string_view> lines) {
   int16_t y = firstY;
   for (std::string_view line : lines) PutText(attribute, kMenuTextX, y++, line);
 }
 
-void ExplainAndWait(std::initializer_list<std::string_view> lines) {
+void ExplainAndWait(std::span<const std::string_view> lines) {
   ClearMenuPanel();
   PutPanelLines(kExplanationAttribute, kMenuY, lines);
   PutText(kPromptAttribute, kGoOnPrompt, "Press any key to go on.");
