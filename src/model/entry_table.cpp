@@ -66,8 +66,7 @@ int ChildCount(EntryIndex directory, const EntryTable& table) {
 
 namespace {
 
-// A name's sort key, folded once for the whole sort rather than for every comparison:
-// the order is the same, at a fraction of the work for a large directory.
+// A name's sort key, folded once for the whole sort rather than for every comparison.
 // Left unset until filled: a sort makes one for each child only.
 struct SortKey {
   uint8_t length;
@@ -81,10 +80,10 @@ SortKey KeyOf(const NameText& name) {
   return key;
 }
 
-bool KeyGreater(const SortKey& a, const SortKey& b) {
+bool KeyLess(const SortKey& a, const SortKey& b) {
   const int shorter = std::min(a.length, b.length);
   const int bytes = std::memcmp(a.bytes.data(), b.bytes.data(), static_cast<size_t>(shorter));
-  return bytes != 0 ? bytes > 0 : a.length > b.length;
+  return bytes != 0 ? bytes < 0 : a.length < b.length;
 }
 
 void ListFound(std::span<const EntryIndex> found, const EntryTable& table, ChildList& list) {
@@ -99,17 +98,31 @@ void ListFound(std::span<const EntryIndex> found, const EntryTable& table, Child
 
 void SortByName(std::span<EntryIndex> children, const EntryTable& table) {
   // The exchange sort is part of the behaviour: the order it leaves equal keys in is
-  // what the operator sees, so a stable or library sort would not do. The keys move
-  // with the children they belong to.
+  // what the operator sees, so a stable or library sort would not do. It runs on each
+  // name's rank among the keys, found by one library sort of the folded keys: the
+  // exchanges are the same, and each of the n * n / 2 comparisons is of two numbers.
   assert(children.size() <= kSlotCount);
-  if (children.size() < 2) return;
+  const size_t n = children.size();
+  if (n < 2) return;
   std::array<SortKey, kSlotCount> keys;
-  for (size_t i = 0; i < children.size(); ++i) keys[i] = KeyOf(table[children[i]].Name);
-  for (size_t j = 0; j + 1 < children.size(); ++j) {
-    for (size_t k = j + 1; k < children.size(); ++k) {
-      if (KeyGreater(keys[j], keys[k])) {
+  std::array<int16_t, kSlotCount> byKey;
+  for (size_t i = 0; i < n; ++i) {
+    keys[i] = KeyOf(table[children[i]].Name);
+    byKey[i] = static_cast<int16_t>(i);
+  }
+  std::sort(byKey.begin(), byKey.begin() + n,
+            [&](int16_t a, int16_t b) { return KeyLess(keys[a], keys[b]); });
+  std::array<int16_t, kSlotCount> rank;
+  rank[byKey[0]] = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const bool greater = KeyLess(keys[byKey[i - 1]], keys[byKey[i]]);
+    rank[byKey[i]] = static_cast<int16_t>(rank[byKey[i - 1]] + (greater ? 1 : 0));
+  }
+  for (size_t j = 0; j + 1 < n; ++j) {
+    for (size_t k = j + 1; k < n; ++k) {
+      if (rank[j] > rank[k]) {
         std::swap(children[j], children[k]);
-        std::swap(keys[j], keys[k]);
+        std::swap(rank[j], rank[k]);
       }
     }
   }
@@ -129,10 +142,10 @@ void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list
   ListFound(std::span(found.data(), static_cast<size_t>(count)), table, list);
 }
 
-void SortChildren(const EntryTable& table, SortedChildren& sorted) {
+void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots) {
   std::array<int16_t, kSlotCount + 2>& first = sorted.First;
   first.fill(0);
-  for (int i = 1; i <= kSlotCount; ++i) {
+  for (int i = 1; i <= slots; ++i) {
     const int parent = table[i].Parent;
     if (table[i].InUse != 0 && parent >= 0 && parent <= kSlotCount) ++first[parent + 1];
   }
@@ -140,7 +153,7 @@ void SortChildren(const EntryTable& table, SortedChildren& sorted) {
     first[p] = static_cast<int16_t>(first[p] + first[p - 1]);
   // Filled in slot order, as ListChildren gathers them before it sorts.
   std::array<int16_t, kSlotCount + 1> filled{};
-  for (int i = 1; i <= kSlotCount; ++i) {
+  for (int i = 1; i <= slots; ++i) {
     const int parent = table[i].Parent;
     if (table[i].InUse == 0 || parent < 0 || parent > kSlotCount) continue;
     sorted.Children[first[parent] + filled[parent]++] = static_cast<EntryIndex>(i);

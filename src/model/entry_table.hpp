@@ -92,7 +92,8 @@ struct SortedChildren {
   std::array<int16_t, kSlotCount + 2> First{};  // group of parent p: First[p] to First[p + 1]
   std::array<EntryIndex, kSlotCount> Children{};
 };
-void SortChildren(const EntryTable& table, SortedChildren& sorted);
+// Slots above slots count as free, whatever the table holds there.
+void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots = kSlotCount);
 
 // The sorted children of parent, 0 to 1000.
 std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -294,7 +295,8 @@ TEST(Tree, OrdersTiesAsTheEditorLists) {
   }
   ChildList list;
   ListChildren(MainDirectory, table, list);
-  const std::vector<EntryIndex> all = ChildrenInNameOrder(MainDirectory, table, 25);
+  const TreeShape shape = ShapeOf(table, 25);
+  const std::span<const EntryIndex> all = ChildrenInNameOrder(MainDirectory, shape);
   ASSERT_EQ(all.size(), 25u);
   for (int p = 1; p <= 20; ++p) EXPECT_EQ(all[p - 1], list.Indexes[p]) << p;
 }

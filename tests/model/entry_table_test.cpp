@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,38 @@ TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareNameKeys(NameText(c.a), NameText(c.b)), c.order) << c.a << " vs " << c.b;
+  }
+}
+
+// The listing's sort, done here as the exchange sort is written: keys folded afresh for
+// every comparison. The model's sort must leave every directory, of any size, in the
+// same order, equal names (in any case, and empty) included.
+TEST(SortByName, LeavesTheOrderOfTheExchangeSortForEverySize) {
+  std::mt19937 random(1225);
+  const char* const alike[] = {"a", "A", "b", "B", "ab", "aB", "", "_", "\x82", "Zebra"};
+  for (const size_t size : {2, 3, 20, 21, 200, 1000}) {
+    SCOPED_TRACE(size);
+    EntryTable table{};
+    std::vector<EntryIndex> children;
+    for (size_t i = 1; i <= size; ++i) {
+      if (random() % 2 == 0) {
+        table[int(i)].Name.Assign(alike[random() % std::size(alike)]);
+      } else {
+        table[int(i)].Name.Assign(std::string(random() % 4, char('a' + random() % 3)));
+      }
+      children.push_back(EntryIndex(i));
+    }
+    std::shuffle(children.begin(), children.end(), random);
+    std::vector<EntryIndex> expected = children;
+    for (size_t j = 0; j + 1 < size; ++j) {
+      for (size_t k = j + 1; k < size; ++k) {
+        if (CompareNameKeys(table[expected[j]].Name, table[expected[k]].Name) > 0) {
+          std::swap(expected[j], expected[k]);
+        }
+      }
+    }
+    SortByName(children, table);
+    EXPECT_EQ(children, expected);
   }
 }
 

@@ -44,15 +44,15 @@ struct TreeShape {
   std::array<Reach, kSlotCount + 1> reach{};       // by slot; [0] unused
   std::array<EntryIndex, kSlotCount + 1> cutAt{};  // for Cut: the first broken ancestor
   std::array<int, kSlotCount + 1> children{};      // in-use children by slot; [0] main
+  SortedChildren byName;  // the in-use slots up to count, by parent in the editor's order
 };
 
 // Slots above count are taken as free, whatever table holds there.
 TreeShape ShapeOf(const EntryTable& table, int count);
 
-// The in-use children of directory in the editor's name order, all of them (the
-// editor shows the first 20 of this order).
-std::vector<EntryIndex> ChildrenInNameOrder(EntryIndex directory, const EntryTable& table,
-                                            int count);
+// The in-use children of directory (0 to 1000) in the editor's name order, all of them
+// (the editor shows the first 20 of this order).
+std::span<const EntryIndex> ChildrenInNameOrder(EntryIndex directory, const TreeShape& shape);
 
 // --- check -------------------------------------------------------------------------
 

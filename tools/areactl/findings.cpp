@@ -118,8 +118,9 @@ void CheckChildren(FindingList& out, const EntryTable& table, const TreeShape& s
   }
 }
 
-void CheckDuplicates(FindingList& out, const EntryTable& table, int count, EntryIndex directory) {
-  const std::vector<EntryIndex> children = ChildrenInNameOrder(directory, table, count);
+void CheckDuplicates(FindingList& out, const EntryTable& table, const TreeShape& shape,
+                     EntryIndex directory) {
+  const std::span<const EntryIndex> children = ChildrenInNameOrder(directory, shape);
   for (size_t k = 1; k < children.size(); ++k) {
     const Entry& entry = table[children[k]];
     if (CompareNameKeys(table[children[k - 1]].Name, entry.Name) != 0) continue;
@@ -143,9 +144,9 @@ std::vector<Finding> JudgeTree(const EntryTable& table, int count) {
     CheckName(out, table[slot], slot);
     CheckChildren(out, table, shape, slot);
   }
-  CheckDuplicates(out, table, count, MainDirectory);
+  CheckDuplicates(out, table, shape, MainDirectory);
   for (int slot = 1; slot <= count; ++slot) {
-    if (table[slot].InUse != 0) CheckDuplicates(out, table, count, static_cast<EntryIndex>(slot));
+    if (table[slot].InUse != 0) CheckDuplicates(out, table, shape, static_cast<EntryIndex>(slot));
   }
   return std::move(out.items);
 }

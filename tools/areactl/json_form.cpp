@@ -306,7 +306,7 @@ std::string ExportTreeJson(const EntryTable& table, int count, int& leftOut) {
   std::string out = "{\"entries\": [\n";
   std::vector<PendingItem> pending;
   auto push = [&](EntryIndex directory, int depth) {
-    const std::vector<EntryIndex> children = ChildrenInNameOrder(directory, table, count);
+    const std::span<const EntryIndex> children = ChildrenInNameOrder(directory, shape);
     for (size_t k = children.size(); k-- > 0;) {
       pending.push_back({children[k], depth, k + 1 == children.size(), false});
     }

@@ -37,7 +37,7 @@ std::string TreeText(const EntryTable& table, int count) {
   // entry comes twice.
   std::vector<std::pair<EntryIndex, int>> pending;
   auto push = [&](EntryIndex directory, int depth) {
-    const std::vector<EntryIndex> children = ChildrenInNameOrder(directory, table, count);
+    const std::span<const EntryIndex> children = ChildrenInNameOrder(directory, shape);
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
       pending.emplace_back(*child, depth);
     }

@@ -69,19 +69,14 @@ TreeShape ShapeOf(const EntryTable& table, int count) {
       }
     }
   }
+  // Every directory's children sorted at once: one pass over the slots instead of one
+  // for each directory, which made a check of 1000 entries quadratic.
+  SortChildren(table, shape.byName, count);
   return shape;
 }
 
-std::vector<EntryIndex> ChildrenInNameOrder(EntryIndex directory, const EntryTable& table,
-                                            int count) {
-  std::vector<EntryIndex> found;
-  for (int slot = 1; slot <= count; ++slot) {
-    if (table[slot].InUse != 0 && table[slot].Parent == directory) {
-      found.push_back(static_cast<EntryIndex>(slot));
-    }
-  }
-  SortByName(found, table);  // equal names in the order the editor shows them
-  return found;
+std::span<const EntryIndex> ChildrenInNameOrder(EntryIndex directory, const TreeShape& shape) {
+  return ChildrenOf(shape.byName, directory);
 }
 
 }  // namespace areaedit::areactl
