@@ -61,10 +61,8 @@ class StructureFolder {
   // be locked, flushed (fsync) and listed. Otherwise Fd is an O_PATH descriptor, which
   // serves every lookup and change of a name in the folder just the same.
   bool Readable() const { return readable_; }
-  // The file's name in the folder, and the folder as a path for messages ("" for the
-  // current folder).
+  // The file's name in the folder.
   const std::string& Name() const { return name_; }
-  const std::string& Folder() const { return folder_; }
   // A name in the folder as a path for messages.
   std::string PathOf(const std::string& name) const;
 
@@ -92,10 +90,10 @@ class StructureFolder {
   // Outcome::FolderMoved if it leads elsewhere or nowhere now.
   [[nodiscard]] Status StillAtPath() const;
   // Where the folder is now, as the system names it (it may have been renamed since it
-  // was opened); Folder() where the system cannot tell.
+  // was opened); the folder as opened where the system cannot tell.
   std::string WhereNow() const;
-  // Takes the folder where it is now, after StillAtPath found it moved: Folder() and
-  // PathOf name it by WhereNow, and StillAtPath no longer compares.
+  // Takes the folder where it is now, after StillAtPath found it moved: PathOf names
+  // it by WhereNow, and StillAtPath no longer compares.
   void FollowMove();
   bool FollowedMove() const { return followedMove_; }
 
@@ -103,7 +101,6 @@ class StructureFolder {
   // is left on disk and it goes with the process. Never waits. Idempotent. Unavailable
   // in a folder that is not Readable.
   LockResult LockForWriting();
-  bool HoldsLock() const { return locked_; }
 
  private:
   void Close();
