@@ -42,11 +42,15 @@ const EntryTable& LoadedTable() {
   return *table;
 }
 
-// A byte is a key; 0 makes the next byte the scan code of an extended key.
+// A byte is a key; 0 makes the next byte the scan code of an extended key, and two 0s
+// begin a paste of the bytes up to the next 0.
 std::vector<Key> KeysOf(const uint8_t* data, size_t size) {
   std::vector<Key> keys;
   for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0 && i + 1 < size) {
+    if (data[i] == 0 && i + 1 < size && data[i + 1] == 0) {
+      for (i += 2; i < size && data[i] != 0; ++i) keys.push_back(Key::Pasted(data[i]));
+      keys.push_back(Key::EndOfPaste());
+    } else if (data[i] == 0 && i + 1 < size) {
       keys.push_back(Key::Extended(data[++i]));
     } else {
       keys.push_back(Key::Char(data[i]));

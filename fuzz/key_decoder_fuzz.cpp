@@ -1,5 +1,6 @@
 // The key decoder on arbitrary terminal input: no crash, the same keys however the
-// bytes are split into reads, and never a NUL character (it would pose as an extended key).
+// bytes are split into reads, never a NUL character (it would pose as an extended key),
+// and no control byte in pasted text, which must not act as a key.
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (once != byByte) std::abort();
   for (const Key& key : once) {
     if (key == Key::Char(0)) std::abort();
+    if (key.kind == Key::Kind::PastedChar && (key.code < 0x20 || key.code == 0x7F)) std::abort();
   }
   return 0;
 }
