@@ -84,6 +84,28 @@ TEST_F(DamagedFileRun, FileIsKeptAsFoundBeforeTheSaveReplacesIt) {
   }
 }
 
+// Where the copy cannot be made (here every name for it is taken), the damaged file is
+// not replaced either: the run's tree goes beside it and the editor says so.
+TEST_F(DamagedFileRun, FileThatCannotBeKeptIsNotReplaced) {
+  std::vector<uint8_t> damaged = Bytes(folder_ / "vaskfile.dat");
+  damaged[1] = 0x80;
+  Put(folder_ / "vaskfile.dat", damaged);
+  for (int n = 1; n <= 1000; ++n) {
+    Put(folder_ / ("vaskfile-damaged-" + std::to_string(n) + ".dat"), {});
+  }
+  EditorInPty editor(folder_, {});
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  editor.Send("x");
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefusedExitCode) << status;
+  EXPECT_EQ(Bytes(folder_ / "vaskfile.dat"), damaged);
+  EXPECT_FALSE(fs::exists(folder_ / "vaskfile.bak"));
+  EXPECT_TRUE(fs::exists(folder_ / "vaskfile-1.dat"));
+  EXPECT_NE(editor.Written().find("is damaged and could not be kept as it was found"),
+            std::string::npos)
+      << editor.Written();
+}
+
 TEST_F(DamagedFileRun, OrdinaryFileKeepsNoCopy) {
   const std::string said = RunAndLeave(false);
   EXPECT_EQ(said.find("damaged"), std::string::npos);
