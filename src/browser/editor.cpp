@@ -26,18 +26,14 @@ void ListCurrentDirectory(EditorState& state) {
   ListChildren(state.CurrentDirectory, Table(state), SortedListings(state), List(state));
 }
 
-// The keys that change nothing but the Selection.
-constexpr uint8_t kOnlyMoving[] = {scan::Up, scan::Down, scan::PgUp, scan::PgDn};
-
 // True when the key this turn reads is there already and only moves the highlight: the
 // terminal shows no frame while keys wait, and the next turn, in the same directory
 // over the same table, draws every cell this one would, so drawing this one is left
 // out. A paste or a held key then costs its listing, not its drawing.
 bool DrawingUnseen() {
   const Key* next = KeyTypedAhead();
-  return next != nullptr && next->kind == Key::Kind::Extended &&
-         std::find(std::begin(kOnlyMoving), std::end(kOnlyMoving), next->code) !=
-             std::end(kOnlyMoving);
+  const KeyBinding* binding = next != nullptr ? FindBinding(*next) : nullptr;
+  return binding != nullptr && binding->onlyMoves;
 }
 
 // A key of the table (key_table.hpp), refused with a beep where it needs a highlighted

@@ -11,24 +11,29 @@ constexpr KeyBinding Row(Key key, std::string_view name, std::string_view help,
                          KeyAction action, std::string_view panelReadOnly = {}) {
   return {key, name, help, panel, panelReadOnly, needsSelection, changesTree, action};
 }
+constexpr KeyBinding Movement(uint8_t scanCode, std::string_view name, KeyAction action) {
+  KeyBinding row =
+      Row(Key::Extended(scanCode), name, "move the highlight", "move", false, false, action);
+  row.onlyMoves = true;
+  return row;
+}
 constexpr Key Letter(char c) {
   return Key::Char(static_cast<uint8_t>(c));
 }
 
-constexpr std::string_view kMove = "move the highlight";
 constexpr std::string_view kOpen = "open the highlighted directory or list";
 constexpr std::string_view kUndo = "undo the last change, redo what undo took back";
 constexpr std::string_view kFind = "find a name (#12 finds list number 12), find the next";
-constexpr std::string_view kMove2 = "take the highlighted entry, put it into this directory";
+constexpr std::string_view kTakeAndPut = "take the highlighted entry, put it into this directory";
 constexpr std::string_view kLeave = "save and leave";
 
 // Movement only changes the number; the next turn's wrap keeps it on a line. The scan
 // codes are never upper-cased, so M (0x4D) and Right (scan code 0x4D) stay apart.
 constexpr KeyBinding kLoopKeys[] = {
-    Row(Key::Extended(scan::Up), "Up", kMove, "move", false, false, SelectPrevious),
-    Row(Key::Extended(scan::Down), "Down", kMove, "move", false, false, SelectNext),
-    Row(Key::Extended(scan::PgUp), "PgUp", kMove, "move", false, false, SelectFirst),
-    Row(Key::Extended(scan::PgDn), "PgDn", kMove, "move", false, false, SelectLast),
+    Movement(scan::Up, "Up", SelectPrevious),
+    Movement(scan::Down, "Down", SelectNext),
+    Movement(scan::PgUp, "PgUp", SelectFirst),
+    Movement(scan::PgDn, "PgDn", SelectLast),
     Row(Key::Char(keys::kEnter), "Enter", kOpen, "open", true, false, EnterSelected),
     Row(Key::Extended(scan::Right), "Right", kOpen, "open", true, false, EnterSelected),
     Row(Key::Extended(scan::Left), "Left", "back to the parent directory", "back", false, false,
@@ -44,8 +49,8 @@ constexpr KeyBinding kLoopKeys[] = {
     Row(Letter('R'), "R", kUndo, "redo", false, true, Redo),
     Row(Letter('/'), "/", kFind, "find", false, false, Find),
     Row(Letter('N'), "N", kFind, "find next", false, false, FindNext),
-    Row(Letter('T'), "T", kMove2, "take", true, true, Take),
-    Row(Letter('P'), "P", kMove2, "put (move)", false, true, Put),
+    Row(Letter('T'), "T", kTakeAndPut, "take", true, true, Take),
+    Row(Letter('P'), "P", kTakeAndPut, "put (move)", false, true, Put),
     Row(Key::Extended(scan::F1), "F1", "show the keys", "help", false, false, ShowHelp),
     Row(Letter('X'), "X", kLeave, "save, leave", false, false, RequestExit, "leave"),
     Row(Key::Char(keys::kEsc), "Esc", kLeave, "save, leave", false, false, RequestExit, "leave"),

@@ -26,7 +26,8 @@ struct KeyBinding {
   std::string_view panelReadOnly;  // in read-only mode, where it says otherwise
   bool needsSelection;
   bool changesTree;
-  KeyAction action;  // nullptr: the console acts on the key before the loop sees it
+  KeyAction action;        // nullptr: the console acts on the key before the loop sees it
+  bool onlyMoves = false;  // changes nothing but the Selection
 };
 
 // In the order the key lists give them. No key is in it twice.
