@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "picture/first_screen.hpp"
+#include "storage/change_log.hpp"
 #include "terminal/real_terminal.hpp"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
                                          std::cout, std::cerr);
   }
   // A second writer is refused before the terminal is touched, too.
+  areaedit::SetSaveInvocation("areaedit", argc, argv, false);
   areaedit::EditorState state;
   state.Options = command.Options;
   if (int code = areaedit::ClaimForEditing(state, std::cerr)) return code;

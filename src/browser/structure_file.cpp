@@ -165,6 +165,10 @@ Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const 
   };
   const SaveResult saved = RunSave(folder, file, Overwrite::Allowed, events);
   if (!saved.KeptAsFound.empty()) report.KeptAsFound = saved.KeptAsFound;
+  report.Generation = saved.History.Generation;
+  report.History = folder.PathOf(saved.History.Folder);
+  report.NoGeneration = saved.History.NotKept;
+  if (!report.File.empty()) SetBreakNote(DescribeSave(report));
   if (saved.Step == SaveStep::KeepAsFound) StopOnDamagedFile(file, folder, saved.Result);
   if (saved.Result.Is(Outcome::NameChanged) || saved.Result.Is(Outcome::FolderMoved) ||
       saved.Result.Is(Outcome::LockHeld)) {
@@ -206,6 +210,29 @@ void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folde
   if (Status failure = folder.Current(now)) StopOnFailure(failure.Error, site::SaveCreate);
   // The loaded file itself, in a folder that moved, keeps what it is compared with.
   if (now != folder.Remembered()) folder.Remember(now);
+}
+
+// The closing line's clause on the version the save replaced: the backup and the
+// generation, whichever were kept.
+std::string WhereThePreviousVersionIs(const SaveReport& report) {
+  const std::string version =
+      report.OverOtherVersion ? "another program's version" : "the previous version";
+  const std::string generation =
+      "generation " + std::to_string(report.Generation) + " in " + Printable(report.History);
+  if (report.Backup.empty() && report.Generation == 0) {
+    const bool inPlace = !report.NoGeneration.empty();
+    return "; no backup" + std::string(inPlace ? " or generation" : "") + " could be made, so " +
+           version + " is gone.\n";
+  }
+  if (report.Backup.empty()) {
+    return "; no backup could be made, but " + version + " is kept as " + generation + ".\n";
+  }
+  const std::string backup = "; " + version + " is kept as " + Printable(report.Backup);
+  if (report.Generation != 0) return backup + " and as " + generation + ".\n";
+  if (!report.NoGeneration.empty()) {
+    return backup + ", but in no generation: " + Printable(report.NoGeneration) + ".\n";
+  }
+  return backup + ".\n";
 }
 
 }  // namespace
@@ -290,13 +317,7 @@ std::string DescribeSave(const SaveReport& report) {
   if (report.File.empty()) return std::string(kNothingSavedNote);
   std::string line = "Saved " + std::to_string(report.Entries) +
                      (report.Entries == 1 ? " entry to " : " entries to ") + Printable(report.File);
-  const char* version =
-      report.OverOtherVersion ? "another program's version" : "the previous version";
-  if (report.Backup.empty()) {
-    line += "; no backup could be made, so " + std::string(version) + " is gone.\n";
-  } else {
-    line += "; " + std::string(version) + " is kept as " + Printable(report.Backup) + ".\n";
-  }
+  line += WhereThePreviousVersionIs(report);
   if (!report.KeptAsFound.empty()) {
     line.pop_back();
     line += " The damaged file as it was found is kept as " + Printable(report.KeptAsFound) + ".\n";

@@ -45,6 +45,12 @@ struct SaveReport {
   int ExitCode = 0;  // for the end of the run: 0, or kReplacedChangedFileExitCode
   // The file was damaged when loaded: where it is kept as it was found.
   std::string KeptAsFound = {};
+  // The history: the generation the previous version is kept as (0 for none), the
+  // history folder as the editor names it, and why no generation was kept where a file
+  // was replaced ("" else).
+  uint64_t Generation = 0;
+  std::string History = {};
+  std::string NoGeneration = {};
 };
 
 // Writes slots 1 to N (the highest slot in use) back into the file that was loaded

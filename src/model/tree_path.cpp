@@ -58,4 +58,31 @@ std::vector<EntryIndex> FindTreePath(std::string_view path, const EntryTable& ta
   return level;
 }
 
+std::string PathOf(const EntryTable& table, EntryIndex entry) {
+  std::vector<EntryIndex> chain;
+  for (EntryIndex at = entry; IsSlot(at) && chain.size() < kSlotCount; at = table[at].Parent) {
+    chain.push_back(at);
+  }
+  std::string path;
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    if (!path.empty() || at != chain.rbegin()) path += '/';
+    path += Cp437ToUtf8(table[*at].Name.View(), true);
+  }
+  return path;
+}
+
+std::string Labelled(const EntryTable& table, EntryIndex entry) {
+  const Entry& e = table[entry];
+  std::string label = PathOf(table, entry) + "  [slot " + std::to_string(entry);
+  label += e.IsDirectory != 0 ? ", directory]" : ", list " + std::to_string(e.ListNumber) + "]";
+  return label;
+}
+
+std::string Quoted(const NameText& name) {
+  std::string quoted = "\"";  // appended: GCC 12 misreads "x" + string as overlapping
+  quoted += Cp437ToUtf8(name.View(), true);
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace areaedit

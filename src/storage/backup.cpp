@@ -19,23 +19,6 @@ namespace {
 
 constexpr int kMostNamesTried = 100;
 
-// The file systems that have no hard links, or none for this file (a file of another
-// owner under the kernel's link protection, a file at its most links) say so thus.
-bool LinksUnavailable(int code) {
-  switch (code) {
-    case EPERM:
-    case EXDEV:
-    case EMLINK:
-    case ENOTSUP:
-#if EOPNOTSUPP != ENOTSUP
-    case EOPNOTSUPP:
-#endif
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsRemembered(const StructureFolder& folder, const struct stat& status) {
   return !S_ISLNK(status.st_mode) && folder.Remembered() == IdentityFrom(status);
 }
@@ -76,17 +59,6 @@ Status LinkBackup(const StructureFolder& folder, const std::string& backup, bool
   return failure;
 }
 
-int CopyContents(int from, int to) {
-  std::array<uint8_t, 65536> buffer;
-  for (;;) {
-    const ssize_t moved = read(from, buffer.data(), buffer.size());
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return ErrorNumber(errno, FileStep::Read);
-    if (moved == 0) return 0;
-    if (int failure = WriteAll(to, {buffer.data(), static_cast<size_t>(moved)})) return failure;
-  }
-}
-
 // The old contents copied to the backup, for file systems without hard links.
 Status CopyBackup(const StructureFolder& folder, const std::string& backup, mode_t mode) {
   const int source = openat(folder.Fd(), folder.Name().c_str(),
@@ -124,6 +96,32 @@ bool NameTaken(const StructureFolder& folder, const std::string& backup) {
 }
 
 }  // namespace
+
+bool LinksUnavailable(int code) {
+  switch (code) {
+    case EPERM:
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CopyContents(int from, int to) {
+  std::array<uint8_t, 65536> buffer;
+  for (;;) {
+    const ssize_t moved = read(from, buffer.data(), buffer.size());
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return ErrorNumber(errno, FileStep::Read);
+    if (moved == 0) return 0;
+    if (int failure = WriteAll(to, {buffer.data(), static_cast<size_t>(moved)})) return failure;
+  }
+}
 
 Status KeepBackup(const StructureFolder& folder, mode_t mode) {
   const std::string backup = BackupNameFor(folder.Name());

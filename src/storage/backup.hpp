@@ -17,4 +17,12 @@ namespace areaedit {
 // nothing is kept, and the save may go on without a backup.
 [[nodiscard]] Status KeepBackup(const StructureFolder& folder, mode_t mode);
 
+// Whether linkat() failed with code because the file system has no hard links, or none
+// for this file (a file of another owner under the kernel's link protection, a file at
+// its most links): the contents are then copied instead.
+bool LinksUnavailable(int code);
+
+// Copies what is left to read of from to to; an error number on failure.
+[[nodiscard]] int CopyContents(int from, int to);
+
 }  // namespace areaedit

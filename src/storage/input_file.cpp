@@ -86,4 +86,13 @@ Status ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
   return file.Close();
 }
 
+Status ReadFileStart(int fd, size_t limit, std::vector<uint8_t>& bytes, uint64_t& length) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return ErrorNumber(errno, FileStep::Open);
+  if (!S_ISREG(status.st_mode)) return error::AccessDenied;
+  length = static_cast<uint64_t>(status.st_size);
+  bytes.resize(std::min<uint64_t>(limit, length));
+  return ReadStart(fd, bytes);
+}
+
 }  // namespace areaedit

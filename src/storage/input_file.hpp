@@ -50,4 +50,9 @@ class InputFile {
 [[nodiscard]] Status ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
                                    std::vector<uint8_t>& bytes, uint64_t& length);
 
+// The same for a regular file already open as fd, read from its start; error 5 for
+// anything but a regular file.
+[[nodiscard]] Status ReadFileStart(int fd, size_t limit, std::vector<uint8_t>& bytes,
+                                   uint64_t& length);
+
 }  // namespace areaedit

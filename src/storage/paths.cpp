@@ -28,4 +28,10 @@ std::string BackupNameFor(const std::string& name) {
   return backup;
 }
 
+std::string HistoryNameFor(const std::string& name) {
+  const std::string ending = ".dat";
+  const bool dat = name.size() > ending.size() && name.ends_with(ending);
+  return "." + (dat ? name.substr(0, name.size() - ending.size()) : name) + ".history";
+}
+
 }  // namespace areaedit

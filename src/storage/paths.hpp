@@ -14,4 +14,9 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // "name.bak" for "name.dat": the name of the backup beside name.
 std::string BackupNameFor(const std::string& name);
 
+// ".vaskfile.history" for "vaskfile.dat", ".board.bak.history" for "board.bak": the
+// hidden history folder of the structure file name, one per file, so that two files
+// of one folder never share generations.
+std::string HistoryNameFor(const std::string& name);
+
 }  // namespace areaedit

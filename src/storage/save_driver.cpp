@@ -57,6 +57,8 @@ SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Over
     if (failed(save.Abandoning(KeepAsFound(folder, steps.KeepFound, name)))) return result;
     result.KeptAsFound = folder.PathOf(name);
   }
+  HistorySave history;
+  history.KeepReplaced(folder, folder.Remembered().Exists, save.InPlace());
   if (failed(WriteInBlocks(save, bytes, steps, step))) return result;
   step = SaveStep::Flush;
   if (failed(save.Flush())) return result;
@@ -74,7 +76,9 @@ SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Over
   result.InPlace = save.InPlace();
   if (steps.InPlace) steps.InPlace(context());
   step = SaveStep::FlushFolder;
-  if (failed(save.FlushFolder())) return result;
+  const Status flushed = save.FlushFolder();
+  result.History = history.Record(folder, bytes);
+  if (failed(flushed)) return result;
   step = SaveStep::AfterDurable;
   if (steps.AfterDurable && failed(steps.AfterDurable(context()))) return result;
   result.Step = SaveStep::None;

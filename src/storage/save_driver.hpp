@@ -11,6 +11,7 @@
 #include <string>
 
 #include "storage/file_errors.hpp"
+#include "storage/history_save.hpp"
 #include "storage/safe_save.hpp"
 #include "storage/structure_folder.hpp"
 
@@ -74,11 +75,15 @@ struct SaveResult {
   std::string RefusedLink = {};    // for Outcome::UntrustedLink: the link not followed
   pid_t LockHolder = 0;            // for Outcome::LockHeld: the holder, where known
   std::string KeptAsFound = {};    // the path of the file kept as found (KeepFound)
+  HistoryOutcome History = {};     // once the new contents are in place
   bool Failed() const { return static_cast<bool>(Result); }
 };
 
 // Saves bytes, a whole structure file, over the file that folder remembers (or as a new
 // file where it remembers none), through every step of SafeSave in order, with events.
+// Every save has the history's two steps (history_save.hpp): the file to be replaced
+// is taken once the lock is held, and becomes a generation, with the change logged,
+// once the new contents are in place (whatever the folder's flush says then).
 SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Overwrite overwrite,
                    const SaveSteps& events = {});
 

@@ -117,4 +117,11 @@ DecodeResult DecodeStructure(std::span<const uint8_t> bytes, EntryTable& table) 
   return result;
 }
 
+int DecodeLeniently(std::span<const uint8_t> bytes, EntryTable& table) {
+  const int count = std::min(ScanStructure(bytes).CompleteRecords, kSlotCount);
+  table = EntryTable{};
+  for (int slot = 1; slot <= count; ++slot) UnpackRecord(RecordAt(bytes, slot), table[slot]);
+  return count;
+}
+
 }  // namespace areaedit

@@ -105,4 +105,8 @@ struct DecodeResult {
 // count loads nothing. Never touches a slot above 1000, whatever the bytes say.
 DecodeResult DecodeStructure(std::span<const uint8_t> bytes, EntryTable& table);
 
+// The records that bytes hold whole, at most 1000, into table with every other slot
+// free, as the tools read a damaged file: returns how many.
+int DecodeLeniently(std::span<const uint8_t> bytes, EntryTable& table);
+
 }  // namespace areaedit

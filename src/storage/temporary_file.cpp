@@ -207,4 +207,10 @@ int WriteAll(int fd, std::span<const uint8_t> bytes, int64_t at) {
   return 0;
 }
 
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace areaedit

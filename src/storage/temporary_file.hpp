@@ -5,6 +5,8 @@
 // leaves nothing; elsewhere it has a hidden name of the program's own pattern
 // ".NAME.XXXXXX", which the next save removes if a kill left it.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -63,5 +65,8 @@ void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names);
 // Writes all of bytes at offset at, or at the file's position when at is negative;
 // error 101 when the system takes none.
 [[nodiscard]] int WriteAll(int fd, std::span<const uint8_t> bytes, int64_t at = -1);
+
+// The mode a file created now with 0666 gets: the process's umask taken off.
+mode_t NewFileMode();
 
 }  // namespace areaedit

@@ -93,7 +93,7 @@ TEST_F(FolderNotWritable, AWriteInPlaceSaysNoBackupWasMade) {
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
   EXPECT_EQ(run.said,
             "areactl: vaskfile.dat: written in place, as its folder may not be written: no "
-            "backup was made\n");
+            "backup or generation was made\n");
   EXPECT_EQ(testing::ReadFile(kFile), bytes);
   EXPECT_EQ(testing::OtherNames({kFile}), std::vector<std::string>{});
 }
@@ -130,7 +130,7 @@ TEST_F(FolderNotWritable, FixNamesTheBackupOnlyWhereOneWasKept) {
        },
        true, changes + "\n",
        "areactl: vaskfile.dat: written in place, as its folder may not be written: no backup "
-       "was made\n"},
+       "or generation was made\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -122,10 +122,18 @@ TEST_F(CrashConsistency, AKillWhileWritingLeavesANameOnlyWithoutUnnamedFiles) {
       });
       if (code == kStepNotReached) break;
       writes = write;
-      EXPECT_EQ(ReadFile(kFile), old);
-      EXPECT_EQ(OtherNames({kFile, kBackup}).size(), named ? 1u : 0u) << "write " << write;
+      if (write <= 1 + 50) {
+        EXPECT_EQ(ReadFile(kFile), old);
+        EXPECT_EQ(OtherNames({kFile, kBackup}).size(), named ? 1u : 0u) << "write " << write;
+      } else {
+        // The change log's line, written once the new file is in place: killed there,
+        // the log holds no part of it.
+        EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+        EXPECT_EQ(ReadFile(".vaskfile.history/changes.jsonl"), Bytes{});
+        EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+      }
     }
-    EXPECT_EQ(writes, 1 + 50);  // the count, then 20 records a write
+    EXPECT_EQ(writes, 1 + 50 + 1);  // the count, 20 records a write, the log's line
   }
 }
 

@@ -25,8 +25,10 @@ TEST_F(SaveReportFile, SaysWhatWasWrittenAndWhereThePreviousVersionIs) {
   EXPECT_EQ(report.File, "vaskfile.dat");
   EXPECT_EQ(report.Entries, 3);  // the golden table's free slot does not count
   EXPECT_EQ(report.Backup, "vaskfile.bak");
+  EXPECT_EQ(report.Generation, 1u);
   EXPECT_EQ(DescribeSave(report),
-            "Saved 3 entries to vaskfile.dat; the previous version is kept as vaskfile.bak.\n");
+            "Saved 3 entries to vaskfile.dat; the previous version is kept as vaskfile.bak and as "
+            "generation 1 in .vaskfile.history.\n");
   EXPECT_EQ(ReadFile("vaskfile.bak"), GoldenBytes());
 }
 
@@ -71,7 +73,7 @@ TEST_F(SaveReportFile, CtrlBreakSaysWhetherTheFileWasSaved) {
     EXPECT_EQ(ending.ExitCode, 255);
     EXPECT_EQ(ending.Message,
               "^C\r\nSaved 2 entries to vaskfile.dat; the previous version is kept as "
-              "vaskfile.bak.\n");
+              "vaskfile.bak and as generation 1 in .vaskfile.history.\n");
     EXPECT_EQ(ReadFile(kFile).size(), 2u + 2 * 31);
     EXPECT_EQ(ReadFile("vaskfile.bak"), GoldenBytes());
   }

@@ -80,12 +80,15 @@ TEST_F(SearchOnlyFolder, AFileBelowOneLoadsAndSaves) {
   if (!RunsAsTwoUsers()) return;  // root makes folders the user may not read
   MakeBoard(0755, 0644, kNobody);
   const EntryTable next = TableWithSlots({4});
+  int generation = 0;
   for (const std::string& path : {Path(kFile), folder + "/" + Path(kFile)}) {
     SCOPED_TRACE(path);
     WriteFile(Path(kFile), GoldenBytes());
-    EXPECT_EQ(LoadAndSaveAsUser(path, next), "locked; Saved 1 entry to " + path +
-                                                 "; the previous version is kept as " +
-                                                 path.substr(0, path.size() - 4) + ".bak.\n");
+    const std::string stem = path.substr(0, path.size() - 12);
+    EXPECT_EQ(LoadAndSaveAsUser(path, next),
+              "locked; Saved 1 entry to " + path + "; the previous version is kept as " + stem +
+                  "vaskfile.bak and as generation " + std::to_string(++generation) + " in " + stem +
+                  ".vaskfile.history.\n");
     EXPECT_EQ(ReadFile(Path(kFile)), EncodeStructure(next));
     EXPECT_EQ(ReadFile(Path(kBackup)), GoldenBytes());
   }
@@ -123,9 +126,12 @@ TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
     bool inPlace;
   } cases[] = {
       {"a folder the user may write", 0777, 0733, 0644,
-       saved + "the previous version is kept as board/vaskfile.bak.\n", true, false},
+       saved + "the previous version is kept as board/vaskfile.bak and as generation 1 in "
+               "board/.vaskfile.history.\n",
+       true, false},
       {"a folder the user may not write", 0755, 0711, 0644,
-       saved + "no backup could be made, so the previous version is gone.\n", true, true},
+       saved + "no backup or generation could be made, so the previous version is gone.\n", true,
+       true},
       {"nor the file", 0755, 0711, 0444,
        "Runtime error 005 at 0003:0010.\r\nboard/vaskfile.dat cannot be opened for writing; "
        "'areaedit --read-only board/vaskfile.dat' opens it for reading only.\r\n",
@@ -146,9 +152,9 @@ TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
         names.push_back(entry.path().filename().string());
       }
       std::sort(names.begin(), names.end());
-      const std::vector<std::string> left = c.changed && !c.inPlace
-                                                ? std::vector<std::string>{kBackup, kFile}
-                                                : std::vector<std::string>{kFile};
+      const std::vector<std::string> left =
+          c.changed && !c.inPlace ? std::vector<std::string>{".vaskfile.history", kBackup, kFile}
+                                  : std::vector<std::string>{kFile};
       EXPECT_EQ(names, left) << "nothing else is left";
     }
   }

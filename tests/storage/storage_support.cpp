@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,17 @@ std::vector<std::string> OtherNames(std::initializer_list<std::string> expected)
   std::vector<std::string> others;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
+    // The history folder belongs beside the file; inside it only generations and the
+    // log may stand, so a leftover there shows as "FOLDER/NAME".
+    if (name == ".vaskfile.history" && entry.is_directory() && !entry.is_symlink()) {
+      for (const auto& kept : std::filesystem::directory_iterator(name)) {
+        const std::string inner = kept.path().filename().string();
+        if (inner != "changes.jsonl" && !std::isdigit(static_cast<unsigned char>(inner[0]))) {
+          others.push_back(name + "/" + inner);
+        }
+      }
+      continue;
+    }
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
       others.push_back(name);
     }

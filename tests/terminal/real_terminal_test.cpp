@@ -60,9 +60,13 @@ TEST_F(RealTerminal, TheClosingLineStandsOnItsOwnLineWithOrWithoutAnAlternateScr
     if (alternate) {
       EXPECT_EQ(row, 0) << "the screen given back held nothing before";
     } else {
-      // The last row erased, the line written there, and the picture one row up.
-      EXPECT_EQ(row, 23);
-      EXPECT_NE(editor.screen.RowText(21).find("Your Selection:"), std::string::npos);
+      // The last row erased, the line written from there (two rows, as it names the
+      // backup and the generation), and the picture as many rows up.
+      EXPECT_EQ(row, 22);
+      EXPECT_NE(editor.screen.RowText(23).find("as generation 2 in .vaskfile.history."),
+                std::string::npos)
+          << editor.screen.RowText(23);
+      EXPECT_NE(editor.screen.RowText(20).find("Your Selection:"), std::string::npos);
       EXPECT_EQ(editor.screen.RowText(24).find_first_not_of(' '), std::string::npos);
     }
   }

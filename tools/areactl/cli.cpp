@@ -9,6 +9,7 @@
 #include "areactl.hpp"
 #include "command_line/help_text.hpp"
 #include "model/cp437.hpp"
+#include "storage/change_log.hpp"
 #include "storage/structure_format.hpp"
 #include "subcommands.hpp"
 
@@ -215,6 +216,7 @@ void DeclareQueryCommands(CommandLine& line) {
 }  // namespace
 
 int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  SetSaveInvocation("areactl", argc, argv, true);
   CommandLine line(out, err);
   CLI::App& app = line.app;
   app.formatter(line.help);

@@ -26,9 +26,7 @@ std::string Explain(const Status& status) {
 int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
                     std::string& warning) {
   const StructureLayout layout = ScanStructure(bytes);
-  const int count = std::min(layout.CompleteRecords, kSlotCount);
-  table = EntryTable{};
-  for (int slot = 1; slot <= count; ++slot) UnpackRecord(RecordAt(bytes, slot), table[slot]);
+  const int count = DecodeLeniently(bytes, table);
   const std::string shown = "; " + Plural(count, "record", "records") + " read";
   if (!layout.HasCount) {
     warning = Format("the file is %llu %s long, too short to hold the record count",
@@ -167,8 +165,16 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
   if (result.InPlace) {
     err << "areactl: " << Printable(file)
         << ": written in place, as its folder may not be written: no "
-        << "backup was made\n";
-  } else if (result.NoBackup) {
+        << "backup or generation was made\n";
+  } else if (!result.History.NotKept.empty()) {
+    err << "areactl: " << Printable(file)
+        << ": no generation was kept: " << Printable(result.History.NotKept) << "\n";
+  }
+  const HistoryOutcome& history = result.History;
+  if (!result.InPlace && !history.NotLogged.empty() && history.NotLogged != history.NotKept) {
+    err << "areactl: warning: " << Printable(file) << ": " << Printable(history.NotLogged) << "\n";
+  }
+  if (result.NoBackup && !result.InPlace) {
     err << "areactl: " << Printable(file)
         << ": written, but no backup was made: " << Printable(BackupPathFor(file))
         << " is a folder or another user's file, which may not be "

@@ -89,26 +89,6 @@ bool NameFromText(std::string_view text, NameText& name, std::string& error) {
   return true;
 }
 
-std::string PathOf(const EntryTable& table, EntryIndex entry) {
-  std::vector<EntryIndex> chain;
-  for (EntryIndex at = entry; IsSlot(at) && chain.size() < kSlotCount; at = table[at].Parent) {
-    chain.push_back(at);
-  }
-  std::string path;
-  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
-    if (!path.empty() || at != chain.rbegin()) path += '/';
-    path += Cp437ToUtf8(table[*at].Name.View(), true);
-  }
-  return path;
-}
-
-std::string Labelled(const EntryTable& table, EntryIndex entry) {
-  const Entry& e = table[entry];
-  std::string label = PathOf(table, entry) + "  [slot " + std::to_string(entry);
-  label += e.IsDirectory != 0 ? ", directory]" : ", list " + std::to_string(e.ListNumber) + "]";
-  return label;
-}
-
 Resolved ResolvePath(const EntryTable& table, int count, std::string_view path, bool mainAllowed) {
   if (mainAllowed && path == "/") return {MainDirectory, ""};
   if (!path.empty() && path.front() == '@') return BySlot(table, count, path, mainAllowed);

@@ -8,6 +8,7 @@
 
 #include "model/cp437.hpp"  // Utf8ToCp437, for every caller of these names
 #include "model/entry_table.hpp"
+#include "model/tree_path.hpp"  // PathOf, Labelled, Quoted
 
 namespace areaedit::areactl {
 
@@ -17,13 +18,6 @@ std::string CodePoint(char32_t u);
 // A name for a new or renamed entry: at most 25 code page 437 bytes, no control
 // characters. False with error saying why.
 bool NameFromText(std::string_view text, NameText& name, std::string& error);
-
-// The names from the MainDirectory down to entry joined with '/', in UTF-8; "" for the
-// MainDirectory. entry must be reachable from the MainDirectory.
-std::string PathOf(const EntryTable& table, EntryIndex entry);
-
-// "Games/Arcade  [slot 17, list 11]": a path with what it names, for candidates.
-std::string Labelled(const EntryTable& table, EntryIndex entry);
 
 struct Resolved {
   EntryIndex entry = MainDirectory;

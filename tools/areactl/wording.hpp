@@ -6,6 +6,7 @@
 
 #include "model/cp437.hpp"
 #include "model/entry_table.hpp"
+#include "model/tree_path.hpp"  // Quoted
 
 namespace areaedit::areactl {
 
@@ -19,14 +20,6 @@ std::string Format(const char* format, Values... values) {
 // "1 entry", "3 entries".
 inline std::string Plural(long long number, const char* one, const char* many) {
   return std::to_string(number) + " " + (number == 1 ? one : many);
-}
-
-// A name in double quotes, in UTF-8, control bytes as their glyphs and NUL as U+2400.
-inline std::string Quoted(const NameText& name) {
-  std::string quoted = "\"";  // appended: GCC 12 misreads "x" + string as overlapping
-  quoted += Cp437ToUtf8(name.View(), true);
-  quoted += '"';
-  return quoted;
 }
 
 }  // namespace areaedit::areactl

@@ -1,8 +1,6 @@
-#include <utility>
+#include "model/tree_shape.hpp"
 
-#include "areactl.hpp"
-
-namespace areaedit::areactl {
+namespace areaedit {
 
 namespace {
 
@@ -79,4 +77,4 @@ std::span<const EntryIndex> ChildrenInNameOrder(EntryIndex directory, const Tree
   return ChildrenOf(shape.byName, directory);
 }
 
-}  // namespace areaedit::areactl
+}  // namespace areaedit

@@ -1,0 +1,270 @@
+#include "storage/change_log.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "model/cp437.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/temporary_file.hpp"
+
+namespace areaedit {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// The longest log read back whole; far beyond years of saves.
+constexpr off_t kLargestLogRead = 64 << 20;
+// How many change lines the system log's one line names before "and N more".
+constexpr size_t kChangesInSystemLog = 3;
+
+struct Invocation {
+  std::string program = "areaedit";
+  std::string subcommand;
+  std::vector<std::string> arguments;
+};
+
+Invocation& SavingInvocation() {
+  static Invocation invocation;
+  return invocation;
+}
+
+ordered_json UserName(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
+    return nullptr;
+  }
+  return Printable(found->pw_name);
+}
+
+// The login user the kernel's audit keeps across su and sudo; none where unset.
+ordered_json LoginUid() {
+  FILE* file = std::fopen("/proc/self/loginuid", "re");
+  if (file == nullptr) return nullptr;
+  unsigned long long uid = 0;
+  const bool read = std::fscanf(file, "%llu", &uid) == 1;
+  std::fclose(file);
+  if (!read || uid == 4294967295ULL) return nullptr;  // (uid_t)-1: never logged in
+  return uid;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return Printable(name);
+}
+
+ordered_json JsonOf(const ChangeValue& value) {
+  if (const int* number = std::get_if<int>(&value)) return *number;
+  if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+  return nullptr;
+}
+
+// Ends a last line that a crash cut short, so that the next record starts a line.
+int EndTornLine(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return ErrorNumber(errno, FileStep::Open);
+  if (status.st_size == 0) return 0;
+  char last = '\n';
+  if (pread(fd, &last, 1, status.st_size - 1) != 1) return ErrorNumber(errno, FileStep::Read);
+  if (last == '\n') return 0;
+  const uint8_t newline = '\n';
+  return WriteAll(fd, {&newline, 1});
+}
+
+// A user as the record names them: by name where known, else by number.
+std::string NameOrUid(const ordered_json& record, const char* name, const char* uid) {
+  if (record.contains(name) && record[name].is_string()) return record[name].get<std::string>();
+  return "uid " + std::to_string(record.value(uid, 0));
+}
+
+}  // namespace
+
+std::string SaverOf(const ordered_json& record) {
+  std::string who = NameOrUid(record, "user", "uid");
+  if (record.value("euid", 0) != record.value("uid", 0))
+    who += " as " + NameOrUid(record, "euser", "euid");
+  if (record.contains("sudoUser") && record["sudoUser"].is_string()) {
+    who += " (sudo from " + record["sudoUser"].get<std::string>() + ")";
+  }
+  return who;
+}
+
+void SetSaveInvocation(const char* program, int argc, const char* const* argv, bool hasSubcommand) {
+  Invocation& invocation = SavingInvocation();
+  invocation.program = program;
+  int first = 1;
+  if (hasSubcommand && argc > 1) {
+    invocation.subcommand = Printable(argv[1]);
+    first = 2;
+  }
+  invocation.arguments.clear();
+  for (int k = first; k < argc; ++k) invocation.arguments.push_back(Printable(argv[k]));
+}
+
+ordered_json ChangesJson(const std::vector<TreeChange>& changes, bool withText) {
+  ordered_json list = ordered_json::array();
+  for (const TreeChange& change : changes) {
+    ordered_json item;
+    item["slot"] = change.Slot;
+    item["change"] = change.Kind;
+    item["from"] = JsonOf(change.From);
+    item["to"] = JsonOf(change.To);
+    if (withText) item["text"] = change.Text;
+    list.push_back(std::move(item));
+  }
+  return list;
+}
+
+ordered_json NewRecord(const std::string& file, int64_t now) {
+  const Invocation& invocation = SavingInvocation();
+  ordered_json record;
+  record["time"] = UtcText(now);
+  record["file"] = Printable(file);
+  record["uid"] = getuid();
+  record["user"] = UserName(getuid());
+  record["euid"] = geteuid();
+  record["euser"] = UserName(geteuid());
+  record["loginuid"] = LoginUid();
+  record["loginUser"] = record["loginuid"].is_null()
+                            ? ordered_json()
+                            : UserName(static_cast<uid_t>(record["loginuid"].get<uint64_t>()));
+  const char* sudo = std::getenv("SUDO_USER");
+  record["sudoUser"] = sudo != nullptr ? ordered_json(Printable(sudo)) : ordered_json();
+  record["host"] = HostName();
+  record["program"] = invocation.program;
+  record["subcommand"] = invocation.subcommand;
+  record["arguments"] = invocation.arguments;
+  return record;
+}
+
+Status AppendRecord(const HistoryFolder& history, const ordered_json& record) {
+  const mode_t mode = history.File().Mode & 0666;
+  const int fd =
+      openat(history.Fd(), kChangeLogName,
+             O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return ErrorNumber(errno, FileStep::Create);
+  struct stat status {};
+  int failure = fstat(fd, &status) != 0 ? ErrorNumber(errno, FileStep::Open) : 0;
+  if (failure == 0 && (!S_ISREG(status.st_mode) || status.st_nlink != 1 ||
+                       (status.st_uid != history.File().Owner && status.st_uid != 0))) {
+    failure = error::AccessDenied;
+  }
+  if (failure == 0) GiveToOwner(fd, history.File());
+  if (failure == 0) failure = EndTornLine(fd);
+  // One write for the whole line: with O_APPEND it lands after whatever is there.
+  const std::string line =
+      record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (failure == 0) {
+    failure = WriteAll(fd, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+  }
+  if (failure == 0 && fsync(fd) != 0 && errno != EINVAL)
+    failure = ErrorNumber(errno, FileStep::Flush);
+  close(fd);
+  return failure;
+}
+
+void LogToSystem(const ordered_json& record, const std::string& path) {
+  std::string line = Printable(path) + " saved by " + SaverOf(record) + " with " +
+                     record.value("program", std::string());
+  if (!record.value("subcommand", std::string()).empty())
+    line += " " + record["subcommand"].get<std::string>();
+  const ordered_json& changes = record["changes"];
+  line += ": " + std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
+  for (size_t k = 0; k < changes.size() && k < kChangesInSystemLog; ++k) {
+    line += (k == 0 ? " (" : "; ") + changes[k].value("text", std::string());
+  }
+  if (changes.size() > kChangesInSystemLog) {
+    line += "; and " + std::to_string(changes.size() - kChangesInSystemLog) + " more";
+  }
+  if (!changes.empty()) line += ")";
+  if (record["generation"].is_number()) {
+    line += "; the previous version is generation " + record["generation"].dump();
+  }
+  openlog(record.value("program", std::string("areaedit")).c_str(), LOG_PID, LOG_USER);
+  syslog(LOG_USER | LOG_NOTICE, "%s", Printable(line).c_str());
+  closelog();
+}
+
+ChangeLog ReadChangeLog(int historyFd) {
+  ChangeLog log;
+  const int fd =
+      openat(historyFd, kChangeLogName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return log;
+  struct stat status {};
+  std::string text;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    text.resize(static_cast<size_t>(std::min<off_t>(status.st_size, kLargestLogRead)));
+    const ssize_t got = pread(fd, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  close(fd);
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    ordered_json record = ordered_json::parse(line, nullptr, false);
+    if (record.is_discarded() || !record.is_object() || !record["changes"].is_array()) {
+      log.Warnings.push_back(std::string(kChangeLogName) + " line " + std::to_string(number) +
+                             " is not a whole record (a save cut short?); skipped");
+      continue;
+    }
+    log.Records.push_back(std::move(record));
+  }
+  return log;
+}
+
+std::string UtcText(int64_t time) {
+  const time_t seconds = static_cast<time_t>(time);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+bool ParseUtcText(const std::string& text, int64_t& time) {
+  std::tm parts{};
+  int end = 0;
+  int year = 0, month = 0, day = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &end) != 3) return false;
+  std::string_view rest = std::string_view(text).substr(static_cast<size_t>(end));
+  if (!rest.empty()) {
+    if (rest[0] != 'T' && rest[0] != ' ') return false;
+    int consumed = 0;
+    const std::string clock(rest.substr(1));
+    if (std::sscanf(clock.c_str(), "%2d:%2d%n", &parts.tm_hour, &parts.tm_min, &consumed) != 2) {
+      return false;
+    }
+    rest = rest.substr(1 + static_cast<size_t>(consumed));
+    if (rest.starts_with(':')) {
+      const std::string seconds(rest.substr(1));
+      if (std::sscanf(seconds.c_str(), "%2d%n", &parts.tm_sec, &consumed) != 1) return false;
+      rest = rest.substr(1 + static_cast<size_t>(consumed));
+    }
+    if (rest == "Z") rest = {};
+  }
+  if (!rest.empty() || month < 1 || month > 12 || day < 1 || day > 31 || parts.tm_hour > 23 ||
+      parts.tm_min > 59 || parts.tm_sec > 60) {
+    return false;
+  }
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  time = static_cast<int64_t>(timegm(&parts));
+  return true;
+}
+
+}  // namespace areaedit

@@ -1,0 +1,63 @@
+#pragma once
+// The change log in the history folder ("changes.jsonl"): one JSON object a line for
+// every save, appended and flushed before the save is reported, and the same summary
+// as one line to the system log (facility user, level notice).
+//
+// A record's fields: "time" (UTC, "2026-12-25T17:01:51Z"), "file" (the structure
+// file's name), "uid", "user", "euid", "euser" (the real and effective user and their
+// names), "loginuid" and "loginUser" (from /proc/self/loginuid, where set), "sudoUser"
+// (SUDO_USER as given), "host", "program", "subcommand" and "arguments" (printable),
+// "generation" (the number under which the replaced version is kept, or null),
+// "noGeneration" (why none was kept, where a file was replaced), "entries" (in use
+// after the save) and "changes" (as areactl diff --json gives them, with each line's
+// "text").
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "model/tree_diff.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/history_folder.hpp"
+
+namespace areaedit {
+
+inline constexpr const char* kChangeLogName = "changes.jsonl";
+
+// Which program saves, and how it was called: set once at the start of each program,
+// so that every save's record says so. argv[first] on are the arguments; for areactl
+// argv[1] is the subcommand.
+void SetSaveInvocation(const char* program, int argc, const char* const* argv, bool hasSubcommand);
+
+// The changes as areactl diff --json lists them; withText adds each one's line.
+nlohmann::ordered_json ChangesJson(const std::vector<TreeChange>& changes, bool withText);
+
+// Everything a record says but the changes, as of time now.
+nlohmann::ordered_json NewRecord(const std::string& file, int64_t now);
+
+// Appends record as one line to the log and flushes it. A log whose last line was cut
+// short by a crash gets its line ended first, so that the new record stands whole on
+// its own line. An error number on failure; nothing is appended to a log that is not
+// a regular file of the history's owner.
+[[nodiscard]] Status AppendRecord(const HistoryFolder& history, const nlohmann::ordered_json& record);
+
+// Who saved, as a record names them: "root", "alice as root (sudo from alice)".
+std::string SaverOf(const nlohmann::ordered_json& record);
+
+// The record's summary, one line, to the system log, naming the file by path.
+void LogToSystem(const nlohmann::ordered_json& record, const std::string& path);
+
+struct ChangeLog {
+  std::vector<nlohmann::ordered_json> Records;  // oldest first
+  std::vector<std::string> Warnings;            // one for each line that is not a record
+};
+
+// Every record of the log; a line that is not one whole JSON object (a crash mid-write)
+// is skipped with a warning. A missing log has no records.
+ChangeLog ReadChangeLog(int historyFd);
+
+// "2026-12-25T17:01:51Z" for time, and back (false for any other text).
+std::string UtcText(int64_t time);
+bool ParseUtcText(const std::string& text, int64_t& time);
+
+}  // namespace areaedit

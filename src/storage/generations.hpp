@@ -1,0 +1,55 @@
+#pragma once
+// The generations of a structure file: each version that a save replaced, kept whole
+// in the history folder (history_folder.hpp) under "NNNNNN-YYYYMMDDTHHMMSSZ.dat", its
+// number (counting up from 1) and the time, in UTC, when it was replaced. A hard link
+// of the replaced file where the file system has them, so a generation costs no room
+// the old file did not already take; a copy elsewhere. A generation is made only once
+// the new contents are in place, so a save that fails or is killed leaves no
+// generation of a version that was never replaced.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/file_errors.hpp"
+#include "storage/history_folder.hpp"
+
+namespace areaedit {
+
+// What pruning keeps: every generation replaced in the last kDaysKept days, and at
+// least the newest kGenerationsAlwaysKept, whichever are more, but never more than
+// kMostGenerations (about 31 MB of 1000-entry files).
+inline constexpr int kDaysKept = 30;
+inline constexpr int kGenerationsAlwaysKept = 50;
+inline constexpr int kMostGenerations = 1000;
+
+struct Generation {
+  uint64_t Number = 0;
+  int64_t ReplacedAt = 0;  // seconds since 1970, UTC
+  std::string Name;        // in the history folder
+};
+
+// The generations in the history folder, oldest first (by number).
+std::vector<Generation> ListGenerations(int historyFd);
+
+// The name of generation number replaced at time.
+std::string GenerationName(uint64_t number, int64_t replacedAt);
+
+// Keeps the open file as generation name: a hard link where the file system allows
+// (no room taken), else a flushed copy with the owner's mode (and owner, for root). Either way the
+// name appears only once the generation is whole, and the history folder is flushed.
+[[nodiscard]] Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner,
+                                    const std::string& name);
+
+// Removes generations that the rule above lets go, oldest first, as of time now, and
+// pending names that killed saves left. Only a holder of the structure folder's write
+// lock may call it. Returns how many generations went.
+int PruneGenerations(int historyFd, int64_t now);
+
+// Reads the first limit bytes of the generation (fewer if it is shorter).
+[[nodiscard]] Status ReadGeneration(int historyFd, const std::string& name, size_t limit,
+                                 std::vector<uint8_t>& bytes, uint64_t& length);
+
+}  // namespace areaedit

@@ -1,0 +1,133 @@
+#include "storage/history_save.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <ctime>
+#include <memory>
+
+#include "model/tree_diff.hpp"
+#include "storage/change_log.hpp"
+#include "storage/file_errors.hpp"
+#include "storage/generations.hpp"
+#include "storage/input_file.hpp"
+#include "storage/structure_format.hpp"
+
+namespace areaedit {
+
+namespace {
+
+// The structure file by its whole path, for the system log, which outlives the
+// current folder of the program that wrote it.
+std::string FullPath(const StructureFolder& folder) {
+  std::array<char, PATH_MAX> target{};
+  const std::string self = "/proc/self/fd/" + std::to_string(folder.Fd());
+  const ssize_t length = readlink(self.c_str(), target.data(), target.size() - 1);
+  if (length <= 0) return folder.PathOf(folder.Name());
+  std::string path(target.data(), static_cast<size_t>(length));
+  return (path == "/" ? path : path + "/") + folder.Name();
+}
+
+nlohmann::ordered_json ChangesBetween(std::span<const uint8_t> before,
+                                      std::span<const uint8_t> after) {
+  // Two tables are too large for a small stack.
+  const auto a = std::make_unique<EntryTable>();
+  const auto b = std::make_unique<EntryTable>();
+  const int countA = DecodeLeniently(before, *a);
+  const int countB = DecodeLeniently(after, *b);
+  return ChangesJson(DiffTrees({*a, countA}, {*b, countB}), true);
+}
+
+int EntriesInUse(std::span<const uint8_t> bytes) {
+  const auto table = std::make_unique<EntryTable>();
+  const int count = DecodeLeniently(bytes, *table);
+  int entries = 0;
+  for (int slot = 1; slot <= count; ++slot) entries += (*table)[slot].InUse != 0 ? 1 : 0;
+  return entries;
+}
+
+// The file that folder remembers, opened for reading as fd, and its first bytes. The
+// name may have been swapped since the save's check: only the remembered file is taken.
+Status OpenReplaced(const StructureFolder& folder, int& fd, std::vector<uint8_t>& bytes,
+                    uint64_t& length) {
+  fd = openat(folder.Fd(), folder.Name().c_str(),
+              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ErrorNumberOnName(errno, FileStep::Open);
+  Status failure = IdentityOf(fd) == folder.Remembered() ? Status() : Outcome::NameChanged;
+  if (!failure) failure = ReadFileStart(fd, kLargestStructure, bytes, length);
+  if (failure) {
+    close(fd);
+    fd = -1;
+  }
+  return failure;
+}
+
+}  // namespace
+
+HistorySave::~HistorySave() {
+  Abandon();
+}
+
+void HistorySave::KeepReplaced(const StructureFolder& folder, bool replacing, bool inPlace) {
+  owner_ = OwnerOfStructure(folder);
+  const HistoryState state = history_.Open(folder, owner_, !inPlace);
+  outcome_ = {};
+  outcome_.Folder = history_.Name();
+  if (!replacing) return;
+  if (inPlace) outcome_.NotKept = "the file was written in place, as its folder may not be written";
+  if (state != HistoryState::Open) {
+    if (!inPlace) outcome_.NotKept = history_.Problem();
+    return;
+  }
+  uint64_t length = 0;
+  const Status failure = OpenReplaced(folder, oldFd_, old_, length);
+  if (failure && !inPlace) {
+    outcome_.NotKept = "the version replaced could not be read: " + std::string(ErrorText(failure));
+  }
+  if (inPlace) Abandon();  // read for the record only: its bytes are about to change
+}
+
+HistoryOutcome HistorySave::Record(const StructureFolder& folder,
+                                   std::span<const uint8_t> newBytes) {
+  if (!history_.IsOpen()) {
+    outcome_.NotLogged =
+        history_.Problem().empty() ? history_.Name() + " is missing" : history_.Problem();
+    return outcome_;
+  }
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  if (oldFd_ >= 0) {
+    const std::vector<Generation> kept = ListGenerations(history_.Fd());
+    const uint64_t number = kept.empty() ? 1 : kept.back().Number + 1;
+    const Status failure = KeepGeneration(history_.Fd(), oldFd_, owner_, GenerationName(number, now));
+    Abandon();
+    if (!failure) {
+      outcome_.Generation = number;
+    } else {
+      outcome_.NotKept = "the version replaced could not be kept in " + history_.Name() + ": " +
+                         ErrorText(failure);
+    }
+  }
+  // With the lock no other save is running: what pruning removes is no one's.
+  if (folder.HoldsLock()) PruneGenerations(history_.Fd(), now);
+  nlohmann::ordered_json record = NewRecord(folder.Name(), now);
+  record["generation"] = outcome_.Generation != 0 ? nlohmann::ordered_json(outcome_.Generation)
+                                                  : nlohmann::ordered_json();
+  if (!outcome_.NotKept.empty()) record["noGeneration"] = outcome_.NotKept;
+  record["entries"] = EntriesInUse(newBytes);
+  record["changes"] = ChangesBetween(old_, newBytes);
+  if (Status failure = AppendRecord(history_, record)) {
+    outcome_.NotLogged =
+        "the change could not be logged in " + history_.Name() + ": " + ErrorText(failure);
+  }
+  LogToSystem(record, FullPath(folder));
+  return outcome_;
+}
+
+void HistorySave::Abandon() {
+  if (oldFd_ >= 0) close(oldFd_);
+  oldFd_ = -1;
+}
+
+}  // namespace areaedit

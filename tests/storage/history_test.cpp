@@ -1,0 +1,283 @@
+// The history of a structure file: the generations each save keeps, the change log
+// that says who changed what, and the care taken with a history folder that someone
+// else may have put there.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "browser/structure_file.hpp"
+#include "storage/change_log.hpp"
+#include "storage/generations.hpp"
+#include "storage/safe_save.hpp"
+#include "storage/structure_format.hpp"
+#include "storage_support.hpp"
+#include "support/session.hpp"
+
+namespace areaedit {
+namespace {
+
+using namespace testing;  // NOLINT
+
+constexpr const char* kHistory = ".vaskfile.history";
+
+struct History : InTemporaryFolder {};
+
+// The history folder, opened as the readers open it.
+struct OpenHistory {
+  OpenHistory() {
+    EXPECT_EQ(folder.Open(kFile), 0);
+    EXPECT_EQ(history.Open(folder, OwnerOfStructure(folder), false), HistoryState::Open);
+  }
+  StructureFolder folder;
+  HistoryFolder history;
+};
+
+Bytes GenerationBytes(const Generation& generation) {
+  return ReadFile(std::string(kHistory) + "/" + generation.Name);
+}
+
+struct stat StatusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+std::vector<std::string> ChangeTexts(const nlohmann::ordered_json& record) {
+  std::vector<std::string> texts;
+  for (const auto& change : record["changes"]) texts.push_back(change["text"]);
+  return texts;
+}
+
+void SaveAs(const char* program, std::initializer_list<const char*> arguments, const Bytes& bytes) {
+  std::vector<const char*> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  SetSaveInvocation(program, static_cast<int>(argv.size()), argv.data(),
+                    std::string_view(program) == "areactl");
+  const SaveResult result = WriteFileSafely(kFile, bytes, Overwrite::Allowed);
+  EXPECT_EQ(result.Error, 0);
+}
+
+// Saves by areactl as root, by areactl as the file's owner, and by the editor: each
+// version they replace comes back as a generation, byte for byte, and the log says
+// who saved, with what, and what changed, in the order of the saves.
+TEST_F(History, SavesByBothProgramsAndTwoUsersKeepEveryVersionAndSayWhoChangedWhat) {
+  EntryTable renamed = TableWithSlots({2});
+  renamed[2].Name.Assign("Renamed");
+  const std::vector<Bytes> versions = {
+      EncodeStructure(TableWithSlots({1})), EncodeStructure(TableWithSlots({1, 2})),
+      EncodeStructure(TableWithSlots({2})), EncodeStructure(renamed)};
+  WriteFile(kFile, versions[0]);
+  ASSERT_EQ(chown(kFile, kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+
+  SaveAs("areactl", {"add", "Slot 2", "--list", "2"}, versions[1]);
+  int status = 0;
+  const std::string child = ReportOfChild(
+      [&versions] {
+        if (!ActAsOrdinaryUser()) return std::string("cannot act as the user");
+        SaveAs("areactl", {"rm", "@1"}, versions[2]);
+        return std::string("saved");
+      },
+      status);
+  ASSERT_EQ(child, "saved");
+  SetSaveInvocation("areaedit", 1, std::vector<const char*>{"areaedit"}.data(), false);
+  ConsoleSession console;
+  const Ending editor = RunToEnd([&renamed] { SaveStructure(renamed); });
+  ASSERT_FALSE(editor.Stopped) << editor.Message;
+  EXPECT_EQ(ReadFile(kFile), versions[3]);
+
+  OpenHistory open;
+  const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+  ASSERT_EQ(generations.size(), 3u);
+  for (size_t k = 0; k < generations.size(); ++k) {
+    EXPECT_EQ(generations[k].Number, k + 1);
+    EXPECT_EQ(GenerationBytes(generations[k]), versions[k]) << "generation " << k + 1;
+  }
+  // The last replaced file is the backup too: one file, two names, no room taken.
+  EXPECT_EQ(StatusOf(std::string(kHistory) + "/" + generations[2].Name).st_ino,
+            StatusOf(kBackup).st_ino);
+  // Made by root, the folder and the log are still the file's owner's to write.
+  EXPECT_EQ(StatusOf(kHistory).st_uid, kNobody);
+  EXPECT_EQ(StatusOf(kHistory).st_mode & 07777, 0755u);
+  EXPECT_EQ(StatusOf(std::string(kHistory) + "/changes.jsonl").st_uid, kNobody);
+
+  const ChangeLog log = ReadChangeLog(open.history.Fd());
+  EXPECT_TRUE(log.Warnings.empty());
+  ASSERT_EQ(log.Records.size(), 3u);
+  const auto& first = log.Records[0];
+  EXPECT_EQ(first["program"], "areactl");
+  EXPECT_EQ(first["subcommand"], "add");
+  EXPECT_EQ(first["arguments"], nlohmann::json({"Slot 2", "--list", "2"}));
+  EXPECT_EQ(first["uid"], 0);
+  EXPECT_EQ(first["user"], "root");
+  EXPECT_EQ(first["generation"], 1);
+  EXPECT_EQ(first["entries"], 2);
+  EXPECT_EQ(ChangeTexts(first), std::vector<std::string>{"added Slot 2  [slot 2, list 2]"});
+  EXPECT_EQ(log.Records[1]["uid"], kNobody);
+  EXPECT_EQ(log.Records[1]["subcommand"], "rm");
+  EXPECT_EQ(log.Records[1]["generation"], 2);
+  EXPECT_EQ(ChangeTexts(log.Records[1]),
+            std::vector<std::string>{"removed Slot 1  [slot 1, list 1]"});
+  EXPECT_EQ(log.Records[2]["program"], "areaedit");
+  EXPECT_EQ(log.Records[2]["generation"], 3);
+  EXPECT_EQ(ChangeTexts(log.Records[2]),
+            std::vector<std::string>{"renamed slot 2 from \"Slot 2\" to \"Renamed\""});
+  for (const auto& record : log.Records) {
+    int64_t time = 0;
+    EXPECT_TRUE(ParseUtcText(record["time"], time)) << record["time"];
+    EXPECT_FALSE(record["host"].get<std::string>().empty());
+  }
+}
+
+// Where the backup's name is held by a folder, the replaced file has no name left
+// once the new one is in place: the generation is then a copy, whole all the same.
+TEST_F(History, AReplacedFileWithoutABackupIsKeptAsACopy) {
+  WriteFile(kFile, GoldenBytes());
+  std::filesystem::create_directory(kBackup);
+  const SaveResult result =
+      WriteFileSafely(kFile, EncodeStructure(TableWithSlots({3})), Overwrite::Allowed);
+  EXPECT_EQ(result.Error, 0);
+  EXPECT_TRUE(result.NoBackup);
+  EXPECT_EQ(result.History.Generation, 1u);
+  OpenHistory open;
+  const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+  ASSERT_EQ(generations.size(), 1u);
+  EXPECT_EQ(GenerationBytes(generations[0]), GoldenBytes());
+  EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+}
+
+// Whoever may write the folder may put anything under the history's name. The save
+// goes on and says why no generation was kept; nothing is written into or through
+// what stands there, and a folder open to all is narrowed before it is used.
+TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
+  const std::string elsewhere = folder + "/elsewhere";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* problem;  // "" when the history is to be used
+  } cases[] = {
+      {"a symbolic link to a folder",
+       [&elsewhere] { std::filesystem::create_directory_symlink(elsewhere, kHistory); },
+       ".vaskfile.history is a symbolic link, which is not followed"},
+      {"another user's folder",
+       [] {
+         std::filesystem::create_directory(kHistory);
+         ASSERT_EQ(chown(kHistory, kNobody, kNobody), 0);
+       },
+       ".vaskfile.history belongs to user 65534, neither the file's owner nor root, so it is "
+       "not used"},
+      {"a file",
+       [] {
+         WriteFile(kHistory, {1, 2, 3});
+       },
+       ".vaskfile.history is not a folder"},
+      {"a folder open to all",
+       [] {
+         std::filesystem::create_directory(kHistory);
+         ASSERT_EQ(chmod(kHistory, 0777), 0);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kHistory);
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::create_directory(elsewhere);
+    WriteFile(kFile, GoldenBytes());
+    c.plant();
+    const SaveResult result =
+        WriteFileSafely(kFile, EncodeStructure(TableWithSlots({3})), Overwrite::Allowed);
+    EXPECT_EQ(result.Error, 0);
+    EXPECT_EQ(ReadFile(kFile), EncodeStructure(TableWithSlots({3})));
+    EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
+    EXPECT_EQ(result.History.NotKept, c.problem);
+    EXPECT_EQ(result.History.Generation, *c.problem == '\0' ? 1u : 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    const struct stat planted = StatusOf(kHistory);
+    if (S_ISDIR(planted.st_mode) && planted.st_uid == kNobody) {
+      EXPECT_TRUE(std::filesystem::is_empty(kHistory));
+    }
+    if (S_ISREG(planted.st_mode)) {
+      EXPECT_EQ(ReadFile(kHistory), (Bytes{1, 2, 3}));
+    }
+    if (*c.problem == '\0') {
+      EXPECT_EQ(planted.st_mode & 07777, 0755u);
+    }
+  }
+}
+
+// A crash in the middle of appending leaves a last line cut short: it is skipped
+// with a warning, and the next record starts a line of its own.
+TEST_F(History, ATornLastLineInTheLogIsSkippedAndTheNextRecordStandsWhole) {
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({1})), Overwrite::Allowed).Error,
+            0);
+  {
+    std::ofstream log(std::string(kHistory) + "/changes.jsonl", std::ios::app);
+    log << "{\"time\":\"2026-12-25T17:";
+  }
+  {
+    OpenHistory open;
+    const ChangeLog log = ReadChangeLog(open.history.Fd());
+    EXPECT_EQ(log.Records.size(), 1u);
+    EXPECT_EQ(log.Warnings, std::vector<std::string>{
+                                "changes.jsonl line 2 is not a whole record (a save cut short?); "
+                                "skipped"});
+  }
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({2})), Overwrite::Allowed).Error,
+            0);
+  OpenHistory open;
+  const ChangeLog log = ReadChangeLog(open.history.Fd());
+  ASSERT_EQ(log.Records.size(), 2u);
+  EXPECT_EQ(log.Warnings.size(), 1u);
+  EXPECT_EQ(log.Records[1]["generation"], 2);
+}
+
+// Every generation of the last 30 days, at least the newest 50, never more than the
+// cap; and pending copies that a killed save left go too.
+TEST_F(History, PruningKeepsTheLast30DaysAndAtLeastTheNewest50UpToTheCap) {
+  const int64_t now = 1'800'000'000;
+  const int64_t day = 24 * 60 * 60;
+  const struct {
+    const char* what;
+    int old;     // generations replaced 40 days ago, the oldest
+    int recent;  // then these, replaced within the last day
+    uint64_t firstKept;
+  } cases[] = {
+      {"few, all old", 20, 0, 1},
+      {"many old, few recent", 100, 10, 61},
+      {"many old, many recent", 100, 80, 101},
+      {"more recent than the cap", 0, kMostGenerations + 25, 26},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kHistory);
+    std::filesystem::create_directory(kHistory);
+    const int total = c.old + c.recent;
+    for (int k = 1; k <= total; ++k) {
+      const int64_t time = k <= c.old ? now - 40 * day : now - day / 2;
+      WriteFile(std::string(kHistory) + "/" + GenerationName(static_cast<uint64_t>(k), time), {});
+    }
+    WriteFile(std::string(kHistory) + "/.pending.AbCdEf", {});
+    const int history = open(kHistory, O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(history, 0);
+    PruneGenerations(history, now);
+    const std::vector<Generation> kept = ListGenerations(history);
+    close(history);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front().Number, c.firstKept);
+    EXPECT_EQ(kept.back().Number, static_cast<uint64_t>(total));
+    EXPECT_EQ(kept.size(), total - c.firstKept + 1);
+    EXPECT_FALSE(Exists(std::string(kHistory) + "/.pending.AbCdEf"));
+  }
+}
+
+}  // namespace
+}  // namespace areaedit
