@@ -39,7 +39,8 @@ nlohmann::ordered_json NewRecord(const std::string& file, int64_t now);
 // short by a crash gets its line ended first, so that the new record stands whole on
 // its own line. An error number on failure; nothing is appended to a log that is not
 // a regular file of the history's owner.
-[[nodiscard]] Status AppendRecord(const HistoryFolder& history, const nlohmann::ordered_json& record);
+[[nodiscard]] Status AppendRecord(const HistoryFolder& history,
+                                  const nlohmann::ordered_json& record);
 
 // Who saved, as a record names them: "root", "alice as root (sudo from alice)".
 std::string SaverOf(const nlohmann::ordered_json& record);

@@ -47,11 +47,11 @@ bool ParseGenerationName(const std::string& name, Generation& generation) {
 // The copy for file systems without hard links, or for a replaced file that has no
 // name left to link (no backup could be made): flushed before it takes its name, so a
 // generation is always whole.
-Status CopyGeneration(int historyFd, int file, const HistoryOwner& owner,
-                      const std::string& name) {
+Status CopyGeneration(int historyFd, int file, const HistoryOwner& owner, const std::string& name) {
   TemporaryFile copy;
   Status failure = CreateTemporary(historyFd, kPendingName, true, copy);
-  if (failure) return failure.Is(Outcome::FolderNotWritable) ? Status(error::AccessDenied) : failure;
+  if (failure)
+    return failure.Is(Outcome::FolderNotWritable) ? Status(error::AccessDenied) : failure;
   if (lseek(file, 0, SEEK_SET) != 0) failure = ErrorNumber(errno, FileStep::Read);
   if (!failure) failure = CopyContents(file, copy.Fd);
   if (!failure) GiveToOwner(copy.Fd, owner);
@@ -97,8 +97,7 @@ std::string GenerationName(uint64_t number, int64_t replacedAt) {
   return name;
 }
 
-Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner,
-                      const std::string& name) {
+Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner, const std::string& name) {
   // The file by its descriptor, which stays the file the save replaced whatever its
   // names do meanwhile; the system's own link of an open file, followed on purpose.
   const std::string self = "/proc/self/fd/" + std::to_string(file);

@@ -50,6 +50,6 @@ int PruneGenerations(int historyFd, int64_t now);
 
 // Reads the first limit bytes of the generation (fewer if it is shorter).
 [[nodiscard]] Status ReadGeneration(int historyFd, const std::string& name, size_t limit,
-                                 std::vector<uint8_t>& bytes, uint64_t& length);
+                                    std::vector<uint8_t>& bytes, uint64_t& length);
 
 }  // namespace areaedit

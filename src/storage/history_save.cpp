@@ -100,7 +100,8 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
   if (oldFd_ >= 0) {
     const std::vector<Generation> kept = ListGenerations(history_.Fd());
     const uint64_t number = kept.empty() ? 1 : kept.back().Number + 1;
-    const Status failure = KeepGeneration(history_.Fd(), oldFd_, owner_, GenerationName(number, now));
+    const Status failure =
+        KeepGeneration(history_.Fd(), oldFd_, owner_, GenerationName(number, now));
     Abandon();
     if (!failure) {
       outcome_.Generation = number;

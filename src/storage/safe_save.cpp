@@ -19,12 +19,6 @@ namespace {
 // nothing the program writes comes near this.
 constexpr off_t kLargestRewritten = 16 << 20;
 
-mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
 bool SameFile(const FileIdentity& file, const struct stat& status) {
   return !S_ISLNK(status.st_mode) && file == IdentityFrom(status);
 }
@@ -47,7 +41,7 @@ Status SafeSave::CheckTarget() {
     if (!folder_.HasRemembered()) folder_.Remember({});
     if (folder_.Remembered().Exists) return Outcome::NameChanged;
     targetExists_ = false;
-    mode_ = 0666 & ~CurrentUmask();  // as a newly created file would get
+    mode_ = NewFileMode();
     return 0;
   }
   targetExists_ = true;

@@ -15,7 +15,7 @@
 #include "browser/structure_file.hpp"
 #include "storage/change_log.hpp"
 #include "storage/generations.hpp"
-#include "storage/safe_save.hpp"
+#include "storage/save_driver.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
@@ -61,7 +61,7 @@ void SaveAs(const char* program, std::initializer_list<const char*> arguments, c
   SetSaveInvocation(program, static_cast<int>(argv.size()), argv.data(),
                     std::string_view(program) == "areactl");
   const SaveResult result = WriteFileSafely(kFile, bytes, Overwrite::Allowed);
-  EXPECT_EQ(result.Error, 0);
+  EXPECT_EQ(result.Result, Status());
 }
 
 // Saves by areactl as root, by areactl as the file's owner, and by the editor: each
@@ -143,7 +143,7 @@ TEST_F(History, AReplacedFileWithoutABackupIsKeptAsACopy) {
   std::filesystem::create_directory(kBackup);
   const SaveResult result =
       WriteFileSafely(kFile, EncodeStructure(TableWithSlots({3})), Overwrite::Allowed);
-  EXPECT_EQ(result.Error, 0);
+  EXPECT_EQ(result.Result, Status());
   EXPECT_TRUE(result.NoBackup);
   EXPECT_EQ(result.History.Generation, 1u);
   OpenHistory open;
@@ -194,7 +194,7 @@ TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
     c.plant();
     const SaveResult result =
         WriteFileSafely(kFile, EncodeStructure(TableWithSlots({3})), Overwrite::Allowed);
-    EXPECT_EQ(result.Error, 0);
+    EXPECT_EQ(result.Result, Status());
     EXPECT_EQ(ReadFile(kFile), EncodeStructure(TableWithSlots({3})));
     EXPECT_EQ(ReadFile(kBackup), GoldenBytes());
     EXPECT_EQ(result.History.NotKept, c.problem);
@@ -217,8 +217,8 @@ TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
 // with a warning, and the next record starts a line of its own.
 TEST_F(History, ATornLastLineInTheLogIsSkippedAndTheNextRecordStandsWhole) {
   WriteFile(kFile, GoldenBytes());
-  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({1})), Overwrite::Allowed).Error,
-            0);
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({1})), Overwrite::Allowed).Result,
+            Status());
   {
     std::ofstream log(std::string(kHistory) + "/changes.jsonl", std::ios::app);
     log << "{\"time\":\"2026-12-25T17:";
@@ -231,8 +231,8 @@ TEST_F(History, ATornLastLineInTheLogIsSkippedAndTheNextRecordStandsWhole) {
                                 "changes.jsonl line 2 is not a whole record (a save cut short?); "
                                 "skipped"});
   }
-  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({2})), Overwrite::Allowed).Error,
-            0);
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({2})), Overwrite::Allowed).Result,
+            Status());
   OpenHistory open;
   const ChangeLog log = ReadChangeLog(open.history.Fd());
   ASSERT_EQ(log.Records.size(), 2u);
