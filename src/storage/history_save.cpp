@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <climits>
 #include <ctime>
 #include <memory>
 
@@ -13,22 +11,12 @@
 #include "storage/file_errors.hpp"
 #include "storage/generations.hpp"
 #include "storage/input_file.hpp"
+#include "storage/paths.hpp"
 #include "storage/structure_format.hpp"
 
 namespace areaedit {
 
 namespace {
-
-// The structure file by its whole path, for the system log, which outlives the
-// current folder of the program that wrote it.
-std::string FullPath(const StructureFolder& folder) {
-  std::array<char, PATH_MAX> target{};
-  const std::string self = "/proc/self/fd/" + std::to_string(folder.Fd());
-  const ssize_t length = readlink(self.c_str(), target.data(), target.size() - 1);
-  if (length <= 0) return folder.PathOf(folder.Name());
-  std::string path(target.data(), static_cast<size_t>(length));
-  return (path == "/" ? path : path + "/") + folder.Name();
-}
 
 nlohmann::ordered_json ChangesBetween(std::span<const uint8_t> before,
                                       std::span<const uint8_t> after) {
@@ -122,7 +110,8 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
     outcome_.NotLogged =
         "the change could not be logged in " + history_.Name() + ": " + ErrorText(failure);
   }
-  LogToSystem(record, FullPath(folder));
+  // The whole path, for the system log, which outlives the saver's current folder.
+  LogToSystem(record, JoinPath(folder.WhereNow(), folder.Name()));
   return outcome_;
 }
 

@@ -101,6 +101,8 @@ class StructureFolder {
   // is left on disk and it goes with the process. Never waits. Idempotent. Unavailable
   // in a folder that is not Readable.
   LockResult LockForWriting();
+  // Whether this folder holds the lock: only then may a save prune what others left.
+  bool HoldsLock() const { return locked_; }
 
  private:
   void Close();
