@@ -6,12 +6,12 @@
 // Over a slow link these bytes are the user's wait.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.hpp"
+#include "terminal/least_bytes.hpp"
 #include "terminal/terminal_profile.hpp"
 
 namespace areaedit {
@@ -64,80 +64,6 @@ const char* ModeLabel(const benchmark::State& bench) {
     default:
       return "8 colours";
   }
-}
-
-int DigitCount(uint32_t n) {
-  char digits[12];
-  return static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-}
-
-// The length of one colour's parameter in a select-graphic-rendition sequence.
-int ColourCost(ColourMode mode, uint32_t colour) {
-  switch (mode) {
-    case ColourMode::Direct:
-      return 5 + DigitCount(colour >> 16) + 1 + DigitCount((colour >> 8) & 0xFF) + 1 +
-             DigitCount(colour & 0xFF);
-    case ColourMode::Indexed256:
-      return 5 + DigitCount(colour);
-    default:
-      return colour < 8 ? 2 : 3;
-  }
-}
-
-// The shortest sequence that gives the terminal's pen the wanted look.
-int PenCost(const Pen& wanted, Pen& pen, ColourMode mode) {
-  if (PenFits(wanted, pen)) return 0;
-  std::vector<int> parts;
-  const bool flagsCount = wanted.Flags != kAnyFlags;
-  if (flagsCount && (pen.Flags & ~wanted.Flags) != 0) {
-    parts.push_back(1);  // 0: everything off
-    pen = Pen{};
-  }
-  if (flagsCount) {
-    const int added = wanted.Flags & ~pen.Flags;
-    if (added & kBoldFlag) parts.push_back(1);
-    if (added & kBlinkFlag) parts.push_back(1);
-    pen.Flags = wanted.Flags;
-  }
-  if (wanted.Foreground != kAnyColour && wanted.Foreground != pen.Foreground) {
-    parts.push_back(ColourCost(mode, wanted.Foreground));
-    pen.Foreground = wanted.Foreground;
-  }
-  if (wanted.Background != pen.Background) {
-    parts.push_back(ColourCost(mode, wanted.Background));
-    pen.Background = wanted.Background;
-  }
-  int cost = 3 + static_cast<int>(parts.size()) - 1;  // ESC [ ... m and the separators
-  for (int part : parts) cost += part;
-  return cost;
-}
-
-// An absolute move, or a relative one along the row.
-int MoveCost(int fromX, int fromY, int toX, int toY) {
-  if (fromX == toX && fromY == toY) return 0;
-  const int absolute = 3 + DigitCount(toY + 1) + (toX > 0 ? 1 + DigitCount(toX + 1) : 0);
-  if (fromY != toY || fromX < 0 || fromX >= kScreenWidth) return absolute;
-  const int steps = toX > fromX ? toX - fromX : fromX - toX;
-  return std::min(absolute, 3 + (steps > 1 ? DigitCount(steps) : 0));
-}
-
-// The least bytes that take a terminal showing before to after without erasing.
-size_t LeastBytes(const HeadlessTerminal::WireFrame& before,
-                  const HeadlessTerminal::WireFrame& after, const OutputStyle& style,
-                  const TextColours& colours) {
-  int cost = 0;
-  Pen pen = after.penBefore;
-  int x = before.column - 1, y = before.row - 1;
-  for (int i = 0; i < kCellCount; ++i) {
-    const ShownCell wanted = WantedCell(after.cells[i], style, colours);
-    if (wanted == WantedCell(before.cells[i], style, colours)) continue;
-    cost += MoveCost(x, y, i % kScreenWidth, i / kScreenWidth);
-    cost += PenCost(wanted.Look, pen, style.Colours);
-    cost += style.Glyphs[wanted.Character].Length;
-    x = i % kScreenWidth + 1;
-    y = i / kScreenWidth;
-  }
-  return static_cast<size_t>(cost + MoveCost(x, y, after.column - 1, after.row - 1));
 }
 
 // The editor at its first turn, its frames encoded as they are shown.

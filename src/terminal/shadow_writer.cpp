@@ -57,42 +57,66 @@ constexpr ShownCell kUnknownCell{0, {kAnyColour, kAnyColour, kAnyFlags}};
 
 }  // namespace
 
+namespace {
+
+// The parameters that turn the terminal's colours from `from` into wanted, after a
+// reset to the terminal's own first when reset is set; returns the colours then. Bold
+// and blink are turned off one by one (22, 25) where there is no reset.
+Pen PenChange(const Pen& wanted, Pen from, bool reset, ColourMode mode, std::string& params) {
+  auto separate = [&] {
+    if (!params.empty()) params += ';';
+  };
+  if (reset) {
+    params += '0';
+    from = Pen{};
+  }
+  if (wanted.Flags != kAnyFlags) {
+    const uint8_t removed = from.Flags & ~wanted.Flags;
+    const uint8_t added = wanted.Flags & ~from.Flags;
+    if (removed & kBoldFlag) separate(), params += "22";
+    if (removed & kBlinkFlag) separate(), params += "25";
+    if (added & kBoldFlag) separate(), params += '1';
+    if (added & kBlinkFlag) separate(), params += '5';
+    from.Flags = wanted.Flags;
+  }
+  if (wanted.Foreground != kAnyColour && wanted.Foreground != from.Foreground) {
+    separate();
+    AppendColour(params, mode, wanted.Foreground, false);
+    from.Foreground = wanted.Foreground;
+  }
+  if (wanted.Background != from.Background) {
+    separate();
+    AppendColour(params, mode, wanted.Background, true);
+    from.Background = wanted.Background;
+  }
+  return from;
+}
+
+}  // namespace
+
 void AppendPen(const Pen& wanted, FrameWriter& writer) {
   TerminalShadow& shadow = writer.shadow;
-  std::string& out = writer.out;
   Pen& now = shadow.Current;
   if (shadow.CurrentKnown && PenFits(wanted, now)) return;
-  const bool flagsCount = wanted.Flags != kAnyFlags;
-  out += "\x1b[";
-  bool first = true;
-  auto separate = [&] {
-    if (!first) out += ';';
-    first = false;
-  };
-  // Bold and blink can only be turned off together with everything else.
-  if (!shadow.CurrentKnown || (flagsCount && (now.Flags & ~wanted.Flags) != 0)) {
-    separate();
-    out += '0';
-    now = Pen{};
-    shadow.CurrentKnown = true;
+  const ColourMode mode = writer.style.Colours;
+  // Turning bold or blink off: a reset and the colours again, or 22 and 25 where that
+  // is shorter (as in 8 colours, where bold is the bright half of the colours).
+  const bool flagsOff = wanted.Flags != kAnyFlags && (now.Flags & ~wanted.Flags) != 0;
+  std::string params;
+  Pen after = PenChange(wanted, now, !shadow.CurrentKnown || flagsOff, mode, params);
+  if (shadow.CurrentKnown && flagsOff) {
+    std::string without;
+    const Pen afterWithout = PenChange(wanted, now, false, mode, without);
+    if (without.size() < params.size()) {
+      params.swap(without);
+      after = afterWithout;
+    }
   }
-  if (flagsCount) {
-    const uint8_t added = wanted.Flags & ~now.Flags;
-    if (added & kBoldFlag) separate(), out += '1';
-    if (added & kBlinkFlag) separate(), out += '5';
-    now.Flags = wanted.Flags;
-  }
-  if (wanted.Foreground != kAnyColour && wanted.Foreground != now.Foreground) {
-    separate();
-    AppendColour(out, writer.style.Colours, wanted.Foreground, false);
-    now.Foreground = wanted.Foreground;
-  }
-  if (wanted.Background != now.Background) {
-    separate();
-    AppendColour(out, writer.style.Colours, wanted.Background, true);
-    now.Background = wanted.Background;
-  }
-  out += 'm';
+  writer.out += "\x1b[";
+  writer.out += params;
+  writer.out += 'm';
+  now = after;
+  shadow.CurrentKnown = true;
 }
 
 void SetLineDrawing(bool on, FrameWriter& writer) {

@@ -1,5 +1,6 @@
-// The bytes each kind of key costs on the wire, held at what they are now: a change
-// that sends more for any of them fails here rather than in a benchmark run.
+// The bytes each kind of key costs on the wire, held at what they are now and at or
+// under the least bytes without erasing for the same change, in all four colour modes:
+// a change that sends more for any of them fails here rather than in a benchmark run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "support/session.hpp"
 #include "terminal/frame_encoder.hpp"
 #include "terminal/headless_terminal.hpp"
+#include "terminal/least_bytes.hpp"
 #include "terminal/virtual_terminal.hpp"
 
 namespace areaedit {
@@ -30,6 +32,27 @@ void FillTwoFullDirectories(EditorSession& session) {
   }
 }
 
+// The first cell whose colours (palette numbers) or boldness on the terminal are not
+// what the encoder meant to show for cells; empty when all are.
+std::string PaletteDifference(const VirtualTerminal& screen, const ScreenBuffer& cells,
+                              const OutputStyle& style, const TextColours& colours) {
+  for (int i = 0; i < kCellCount; ++i) {
+    const ShownCell wanted = WantedCell(cells[i], style, colours);
+    const VTermScreenCell got = screen.CellAt(i % kScreenWidth, i / kScreenWidth);
+    const bool foregroundWrong =
+        wanted.Look.Foreground != kAnyColour &&
+        (!VTERM_COLOR_IS_INDEXED(&got.fg) || got.fg.indexed.idx != wanted.Look.Foreground);
+    const bool backgroundWrong =
+        !VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != wanted.Look.Background;
+    const bool boldWrong = wanted.Look.Flags != kAnyFlags &&
+                           (got.attrs.bold != 0) != ((wanted.Look.Flags & kBoldFlag) != 0);
+    if (foregroundWrong || backgroundWrong || boldWrong) {
+      return "cell " + std::to_string(i % kScreenWidth) + "," + std::to_string(i / kScreenWidth);
+    }
+  }
+  return "";
+}
+
 // One step of the session: its keys, and what the frame after its last key may cost in
 // 24-bit, 256, 16 and 8 colours.
 struct WireStep {
@@ -47,18 +70,18 @@ std::vector<WireStep> Steps() {
       {"Up", {kUp}, {106, 80, 47, 49}},
       {"PgDn", {kPgDn}, {111, 82, 49, 51}},
       {"PgUp", {kPgUp}, {108, 82, 49, 51}},
-      {"Enter into a directory of 20", {kEnter}, {2324, 1730, 1214, 1414}},
-      {"Left out of it", {kLeft}, {2287, 1708, 1222, 1434}},
-      {"Enter into a directory of 3", {kDown, kEnter}, {694, 541, 409, 435}},
+      {"Enter into a directory of 20", {kEnter}, {2324, 1730, 1214, 1280}},
+      {"Left out of it", {kLeft}, {2287, 1708, 1222, 1296}},
+      {"Enter into a directory of 3", {kDown, kEnter}, {694, 541, 409, 418}},
       {"M, which clears the menu box", {Key::Char('m')}, {294, 279, 257, 257}},
       {"L", {Key::Char('l')}, {101, 94, 83, 83}},
-      {"first echoed character", {Key::Char('a')}, {19, 12, 6, 11}},
+      {"first echoed character", {Key::Char('a')}, {19, 12, 6, 9}},
       {"echoed character", {Key::Char('b')}, {1, 1, 1, 1}},
       {"Enter after the name", {kEnter}, {65, 58, 52, 54}},
       {"echoed digit", {Key::Char('7')}, {19, 12, 6, 6}},
-      {"Enter after the number", {kEnter}, {464, 363, 297, 322}},
+      {"Enter after the number", {kEnter}, {464, 363, 297, 315}},
       {"D, which clears the menu box", {Key::Char('d')}, {132, 117, 95, 95}},
-      {"N", {Key::Char('n')}, {273, 260, 243, 248}},
+      {"N", {Key::Char('n')}, {273, 260, 243, 243}},
       {"E", {Key::Char('e')}, {206, 169, 129, 131}},
       // The first character moves the right marker and the size text; from the second on
       // the pen is already in the name's colours.
@@ -66,11 +89,11 @@ std::vector<WireStep> Steps() {
       {"second echoed character in the inline editor", {Key::Char('y')}, {17, 17, 17, 17}},
       {"Backspace in the inline editor", {Key::Char(8)}, {31, 28, 23, 23}},
       {"Enter after the edit", {kEnter}, {379, 321, 268, 274}},
-      {"C", {Key::Char('c')}, {186, 146, 109, 116}},
-      {"echoed digit in the list number editor", {Key::Char('4')}, {31, 24, 15, 18}},
-      {"second echoed digit in the list number editor", {Key::Char('2')}, {13, 13, 15, 13}},
-      {"Backspace in the list number editor", {Key::Char(8)}, {15, 15, 7, 15}},
-      {"Enter after the list number", {kEnter}, {361, 317, 259, 271}},
+      {"C", {Key::Char('c')}, {186, 146, 109, 114}},
+      {"echoed digit in the list number editor", {Key::Char('4')}, {31, 24, 15, 15}},
+      {"second echoed digit in the list number editor", {Key::Char('2')}, {13, 13, 15, 14}},
+      {"Backspace in the list number editor", {Key::Char(8)}, {15, 15, 7, 7}},
+      {"Enter after the list number", {kEnter}, {361, 317, 259, 266}},
   };
 }
 
@@ -97,10 +120,20 @@ TEST(WireBytes, EveryKindOfKeyCostsAtMostWhatItDoesNow) {
     for (size_t i = 0; i < steps.size(); ++i) {
       const size_t bytes = frames[stepEnds[i]].bytes.size();
       EXPECT_LE(bytes, steps[i].most[m]) << steps[i].what;
+      const size_t least = LeastBytes(frames[stepEnds[i] - 1], frames[stepEnds[i]],
+                                      XtermStyle(kModes[m]), session.terminal.wireShadow.Colours);
+      EXPECT_LE(bytes, least) << steps[i].what << ": more than the least without erasing";
     }
-    // Every frame shows its cells, cell for cell (compared in the colours of 24 bits).
+    // Every frame shows its cells, cell for cell: compared in the colours of 24 bits,
+    // and in 8 colours by palette number and bold, which 22 turns off there.
     for (size_t i = 0; i < frames.size(); ++i) {
       screen.Feed(frames[i].bytes);
+      if (kModes[m] == ColourMode::Ansi8) {
+        ASSERT_EQ(PaletteDifference(screen, frames[i].cells, XtermStyle(kModes[m]),
+                                    session.terminal.wireShadow.Colours),
+                  "")
+            << "frame " << i;
+      }
       if (kModes[m] != ColourMode::Direct) continue;
       ASSERT_EQ(DifferenceFromConsole(screen, frames[i].cells, ColourRegisterValues(),
                                       frames[i].column, frames[i].row),

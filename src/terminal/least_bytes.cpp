@@ -1,0 +1,100 @@
+#include "terminal/least_bytes.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace areaedit {
+
+namespace {
+
+int DigitCount(uint32_t n) {
+  char digits[12];
+  return static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+}
+
+// The length of one colour's parameter in a select-graphic-rendition sequence.
+int ColourCost(ColourMode mode, uint32_t colour) {
+  switch (mode) {
+    case ColourMode::Direct:
+      return 5 + DigitCount(colour >> 16) + 1 + DigitCount((colour >> 8) & 0xFF) + 1 +
+             DigitCount(colour & 0xFF);
+    case ColourMode::Indexed256:
+      return 5 + DigitCount(colour);
+    default:
+      return colour < 8 ? 2 : 3;
+  }
+}
+
+// The parameters' length (with their separators) that give pen the wanted look, after
+// a reset when reset is set; pen is left as the look is then.
+int ParameterCost(const Pen& wanted, Pen& pen, ColourMode mode, bool reset) {
+  int cost = 0;
+  int parts = 0;
+  auto add = [&](int length) {
+    cost += length;
+    ++parts;
+  };
+  if (reset) {
+    add(1);  // 0: everything off
+    pen = Pen{};
+  }
+  if (wanted.Flags != kAnyFlags) {
+    const int removed = pen.Flags & ~wanted.Flags;
+    const int added = wanted.Flags & ~pen.Flags;
+    if (removed & kBoldFlag) add(2);   // 22
+    if (removed & kBlinkFlag) add(2);  // 25
+    if (added & kBoldFlag) add(1);
+    if (added & kBlinkFlag) add(1);
+    pen.Flags = wanted.Flags;
+  }
+  if (wanted.Foreground != kAnyColour && wanted.Foreground != pen.Foreground) {
+    add(ColourCost(mode, wanted.Foreground));
+    pen.Foreground = wanted.Foreground;
+  }
+  if (wanted.Background != pen.Background) {
+    add(ColourCost(mode, wanted.Background));
+    pen.Background = wanted.Background;
+  }
+  return cost + parts - 1;
+}
+
+// The shortest sequence that gives the terminal's pen the wanted look.
+int PenCost(const Pen& wanted, Pen& pen, ColourMode mode) {
+  if (PenFits(wanted, pen)) return 0;
+  Pen viaReset = pen;
+  const int reset = ParameterCost(wanted, viaReset, mode, true);
+  const int direct = ParameterCost(wanted, pen, mode, false);
+  if (reset < direct) pen = viaReset;
+  return 3 + std::min(reset, direct);  // ESC [ ... m
+}
+
+// An absolute move, or a relative one along the row.
+int MoveCost(int fromX, int fromY, int toX, int toY) {
+  if (fromX == toX && fromY == toY) return 0;
+  const int absolute = 3 + DigitCount(toY + 1) + (toX > 0 ? 1 + DigitCount(toX + 1) : 0);
+  if (fromY != toY || fromX < 0 || fromX >= kScreenWidth) return absolute;
+  const int steps = toX > fromX ? toX - fromX : fromX - toX;
+  return std::min(absolute, 3 + (steps > 1 ? DigitCount(steps) : 0));
+}
+
+}  // namespace
+
+size_t LeastBytes(const HeadlessTerminal::WireFrame& before,
+                  const HeadlessTerminal::WireFrame& after, const OutputStyle& style,
+                  const TextColours& colours) {
+  int cost = 0;
+  Pen pen = after.penBefore;
+  int x = before.column - 1, y = before.row - 1;
+  for (int i = 0; i < kCellCount; ++i) {
+    const ShownCell wanted = WantedCell(after.cells[i], style, colours);
+    if (wanted == WantedCell(before.cells[i], style, colours)) continue;
+    cost += MoveCost(x, y, i % kScreenWidth, i / kScreenWidth);
+    cost += PenCost(wanted.Look, pen, style.Colours);
+    cost += style.Glyphs[wanted.Character].Length;
+    x = i % kScreenWidth + 1;
+    y = i / kScreenWidth;
+  }
+  return static_cast<size_t>(cost + MoveCost(x, y, after.column - 1, after.row - 1));
+}
+
+}  // namespace areaedit
