@@ -2,6 +2,7 @@
 
 #include "console/runtime_error.hpp"
 #include "storage/beside_copy.hpp"
+#include "storage/file_errors.hpp"
 #include "storage/structure_format.hpp"
 
 namespace areaedit {
@@ -21,7 +22,18 @@ std::string LoadOpenHint(int number, const std::string& path, OpenFor mode) {
     return Printable(path) + " cannot be opened for writing; 'areaedit --read-only" +
            PathArgument(path) + "' opens it for reading only.";
   }
+  if (number == error::AccessDenied) {
+    if (const char* reason = SystemReason(Status{number})) {
+      return Printable(path) + " cannot be read: " + reason + ".";
+    }
+  }
   return "";
+}
+
+std::string LoadReadHint(int number, const std::string& path) {
+  if (number != error::ReadPastEnd) return "";
+  return Printable(path) + " ends too early; 'areactl check" + PathArgument(path) +
+         "' says what is wrong, 'areactl fix" + PathArgument(path) + "' repairs it.";
 }
 
 }  // namespace areaedit

@@ -252,7 +252,8 @@ FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::s
   if (failure != 0) RuntimeErrorStop(failure, site::LoadOpen, LoadOpenHint(failure, path, mode));
   static FileBuffer buffer;
   size_t got = 0;
-  StopOnFailure(file.Read({buffer.data(), kCountBytes}, got), site::LoadReadCount);
+  failure = file.Read({buffer.data(), kCountBytes}, got);
+  if (failure != 0) RuntimeErrorStop(failure, site::LoadReadCount, LoadReadHint(failure, path));
   const int16_t count = ScanStructure({buffer.data(), kCountBytes}).Count;
   WriteText(NumberText(count).View());
   WriteText(" entries");
@@ -265,7 +266,7 @@ FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::s
   }
   const DecodeResult loaded = DecodeStructure({buffer.data(), kCountBytes + got}, table);
   for (int i = kRecordsPerDot; i <= loaded.SlotsFilled; i += kRecordsPerDot) WriteChar('.');
-  StopOnFailure(failure, site::LoadReadRecord);
+  if (failure != 0) RuntimeErrorStop(failure, site::LoadReadRecord, LoadReadHint(failure, path));
   FoundFile found;
   if (HoldsBytesNotLoaded(count, file.Length())) {
     found.Damaged = true;

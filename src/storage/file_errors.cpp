@@ -1,11 +1,43 @@
 #include "storage/file_errors.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 namespace areaedit {
 
+namespace {
+
+// The errno value behind the error number ErrorNumber gave last, on this thread.
+struct SystemError {
+  int Number = 0;
+  int Code = 0;
+};
+thread_local SystemError lastSystemError;
+
+int Translated(int code, FileStep step);
+
+}  // namespace
+
 int ErrorNumber(int code, FileStep step) {
+  const int number = Translated(code, step);
+  lastSystemError = {number, code};
+  return number;
+}
+
+const char* SystemReason(const Status& status) {
+  if (!status.Is(Outcome::Failed) || lastSystemError.Number != status.Error ||
+      lastSystemError.Code == 0 || lastSystemError.Code == ENOENT) {
+    return nullptr;
+  }
+  return std::strerror(lastSystemError.Code);
+}
+
+namespace {
+
+int Translated(int code, FileStep step) {
   switch (code) {
+    case 0:  // no errno: a file that is none (a pipe, a device) where one should be
+      return error::AccessDenied;
     case ENOENT:
       return step == FileStep::Open ? error::FileNotFound : error::PathNotFound;
     case ENOTDIR:
@@ -41,6 +73,8 @@ int ErrorNumber(int code, FileStep step) {
       return error::GeneralFailure;
   }
 }
+
+}  // namespace
 
 Status ErrorNumberOnName(int code, FileStep step) {
   if (code == ENOENT || code == ELOOP) return Outcome::NameChanged;

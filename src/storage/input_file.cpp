@@ -28,7 +28,10 @@ int InputFile::Open(StructureFolder& folder, OpenFor mode) {
   if (fd_ < 0) return ErrorNumber(errno, FileStep::Open);
   struct stat status {};
   if (fstat(fd_, &status) != 0) return ErrorNumber(errno, FileStep::Open);
-  if (!S_ISREG(status.st_mode)) return error::AccessDenied;
+  // A folder or a device where the file should be: access denied, with the system's
+  // reason for a folder; a device or a pipe has none.
+  if (S_ISDIR(status.st_mode)) return ErrorNumber(EISDIR, FileStep::Open);
+  if (!S_ISREG(status.st_mode)) return ErrorNumber(0, FileStep::Open);
   // The start read apart from the reads that follow, so that what a save compares does
   // not depend on how much of the file the caller goes on to read.
   std::vector<uint8_t> start(std::min<uint64_t>(status.st_size, kContentsCompared));

@@ -137,7 +137,7 @@ Status StructureFolder::Open(const std::string& path) {
     // for writing is.
     if (last && (name.empty() || name == "." || name == "..")) {
       close(fd);
-      return error::AccessDenied;
+      return ErrorNumber(EISDIR, FileStep::Open);
     }
     if (name.empty() || name == ".") continue;
     struct stat status {};

@@ -2,6 +2,7 @@
 // it leaves behind.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -125,6 +126,41 @@ TEST_F(AreactlRun, AWrongCommandLineSaysWhatAndEndsWithTheUsage) {
     EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.arguments << "\n" << run.err;
     EXPECT_TRUE(run.err.ends_with(" --help' for more information.\n")) << run.err;
   }
+}
+
+// A file that cannot be read is told in areactl's words, then the system's reason;
+// a folder named as the file to write gets no advice that would fail (--force).
+TEST_F(AreactlRun, AFileThatCannotBeUsedIsToldWithTheSystemsReason) {
+  std::filesystem::create_directory("board");
+  WriteFile("tree.json", Chars(R"({"entries": []})"));
+  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+  const struct {
+    const char* arguments;
+    int code;
+    const char* err;
+  } cases[] = {
+      {"check board", 2, "areactl: board: access denied: Is a directory (error 5)\n"},
+      {"check board/x/y.dat", 2, "areactl: board/x/y.dat: the folder does not exist (error 3)\n"},
+      {"check tree.json/x.dat", 2,
+       "areactl: tree.json/x.dat: the folder does not exist: Not a directory (error 3)\n"},
+      {"check gone.dat", 2, "areactl: gone.dat: the file does not exist (error 2)\n"},
+      {"check pipe.dat", 2,
+       "areactl: pipe.dat: access denied (a read-only file, or a folder or other non-file in "
+       "the way) (error 5)\n"},
+      {"import gone.json", 2, "areactl: gone.json: cannot be read: No such file or directory\n"},
+      {"import tree.json board", 2,
+       "areactl: board: is a folder; name the structure file (board/vaskfile.dat)\n"},
+      {"import --force tree.json board/", 2,
+       "areactl: board/: is a folder; name the structure file (board/vaskfile.dat)\n"},
+      {"init board", 2,
+       "areactl: board: is a folder; name the structure file (board/vaskfile.dat)\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Areactl(c.arguments);
+    EXPECT_EQ(run.code, c.code) << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+  }
+  EXPECT_EQ(OtherNames({"board", "tree.json", "pipe.dat"}), std::vector<std::string>{});
 }
 
 TEST_F(AreactlRun, HelpAndVersion) {

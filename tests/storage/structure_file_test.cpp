@@ -117,6 +117,10 @@ struct LoadFailure {
   std::string hint;  // the line after the message, with its line break
 };
 
+constexpr const char* kShortFileHint =
+    "vaskfile.dat ends too early; 'areactl check' says what is wrong, 'areactl fix' repairs "
+    "it.\r\n";
+
 TEST_F(StructureFile, LoadFailuresStopWithTheirNumber) {
   const Bytes record = Join({{'Y', 'N'}, Chars("list"), Zeros(21), {0, 0}, {5, 0}});
   const Bytes endsInRecord7 =
@@ -125,11 +129,13 @@ TEST_F(StructureFile, LoadFailuresStopWithTheirNumber) {
       {"missing file", [] {}, 2, site::LoadOpen, "Loading", 0,
        "There is no vaskfile.dat in this folder; 'areactl init' makes an empty one.\r\n"},
       {"a folder of that name", [] { std::filesystem::create_directory(kFile); }, 5, site::LoadOpen,
-       "Loading", 0, ""},
-      {"empty file", [] { WriteFile(kFile, {}); }, 100, site::LoadReadCount, "Loading", 0, ""},
-      {"one byte", [] { WriteFile(kFile, {1}); }, 100, site::LoadReadCount, "Loading", 0, ""},
+       "Loading", 0, "vaskfile.dat cannot be read: Is a directory.\r\n"},
+      {"empty file", [] { WriteFile(kFile, {}); }, 100, site::LoadReadCount, "Loading", 0,
+       kShortFileHint},
+      {"one byte", [] { WriteFile(kFile, {1}); }, 100, site::LoadReadCount, "Loading", 0,
+       kShortFileHint},
       {"ends inside record 7", [&] { WriteFile(kFile, endsInRecord7); }, 100, site::LoadReadRecord,
-       "Loading 7 entries", 6, ""},
+       "Loading 7 entries", 6, kShortFileHint},
   };
   for (const LoadFailure& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,10 @@
 // check, tree, export, import and init: the whole file at once.
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -41,6 +45,19 @@ TextRead ReadText(const std::string& path, std::string& text) {
     if (text.size() > kLargestJsonInput) return TextRead::TooLarge;
   }
   return in.bad() ? TextRead::Unreadable : TextRead::Whole;
+}
+
+// A folder where a structure file is to be written is refused with what to name
+// instead: --force would not help, a folder is never replaced.
+bool RefusedAsFolder(const std::string& file, std::ostream& err) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  std::string inside = file;
+  while (inside.size() > 1 && inside.back() == '/') inside.pop_back();
+  inside += inside == "/" ? kStructureFileName : std::string("/") + kStructureFileName;
+  err << "areactl: " << Printable(file) << ": is a folder; name the structure file ("
+      << Printable(inside) << ")\n";
+  return true;
 }
 
 }  // namespace
@@ -88,7 +105,7 @@ int ImportCommand(const std::string& input, const std::string& file, bool force,
   std::string text;
   const TextRead read = ReadText(input, text);
   if (read == TextRead::Unreadable) {
-    err << "areactl: " << Printable(input) << ": cannot be read\n";
+    err << "areactl: " << Printable(input) << ": cannot be read: " << std::strerror(errno) << "\n";
     return kExitUnreadable;
   }
   if (read == TextRead::TooLarge) {
@@ -118,6 +135,7 @@ int ImportCommand(const std::string& input, const std::string& file, bool force,
     err << "areactl: " << Printable(file) << " was not written\n";
     return kExitRefused;
   }
+  if (RefusedAsFolder(file, err)) return kExitUnreadable;
   if (!force && Exists(file)) {
     err << "areactl: " << Printable(file) << " already exists; add --force to replace it (the old "
         << "contents are kept as " << Printable(BackupPathFor(file)) << ")\n";
@@ -132,6 +150,7 @@ int ImportCommand(const std::string& input, const std::string& file, bool force,
 }
 
 int InitCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+  if (RefusedAsFolder(file, err)) return kExitUnreadable;
   if (Exists(file)) {
     err << "areactl: " << Printable(file) << " already exists; init never replaces a file\n";
     return kExitRefused;

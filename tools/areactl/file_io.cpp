@@ -20,7 +20,12 @@ bool Exists(const std::string& path) {
 
 std::string Explain(const Status& status) {
   if (!status.Is(Outcome::Failed)) return ErrorText(status);
-  return std::string(ErrorText(status)) + " (error " + std::to_string(status.Error) + ")";
+  std::string words = ErrorText(status);
+  if (const char* reason = SystemReason(status)) {
+    // The system says what the guess in brackets would ("a folder ... in the way").
+    words = words.substr(0, words.find(" (")) + ": " + reason;
+  }
+  return words + " (error " + std::to_string(status.Error) + ")";
 }
 
 int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
