@@ -1,7 +1,5 @@
 #include "browser/editor.hpp"
 
-#include <algorithm>
-#include <iterator>
 #include <new>
 #include <string_view>
 
