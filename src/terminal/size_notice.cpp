@@ -23,6 +23,13 @@ const std::vector<std::vector<std::string_view>> kWordings = {
     {"Grow to 80x25", "(now @).", "Ctrl-C leaves", "without saving."},
     {"Grow to 80x25; Ctrl-C leaves without saving."},
     {"80x25, or Ctrl-C: no save"},
+    // The smallest keep the way out before the size asked for.
+    {"80x25, or", "Ctrl-C: no save"},
+    {"80x25, or", "Ctrl-C: no", "save"},
+    {"80x25, or", "Ctrl-C"},
+    {"Ctrl-C: no save"},
+    {"Ctrl-C: no", "save"},
+    {"Ctrl-C"},
 };
 
 std::string Filled(std::string_view line, const std::string& size) {
