@@ -95,6 +95,19 @@ TEST_F(PasteRun, ANamePromptTakesThePasteAsText) {
   EXPECT_TRUE(found);
 }
 
+// A paste whose end mark never comes is taken as ended after a pause, with one beep:
+// its text acts as no key, and the keys typed after the pause act again.
+TEST_F(PasteRun, APasteThatLostItsEndMarkEndsAfterAPause) {
+  const std::vector<uint8_t> loaded = FileBytes();
+  EditorInPty editor(folder_, {});
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  editor.Send("\x1b[200~dyx");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows(kNotice); }, 10s));
+  editor.Send("x");
+  ExpectEnd(editor, 0);
+  EXPECT_EQ(FileBytes(), loaded);
+}
+
 // Marked pastes are the editor's only while it has the terminal: off for a stop, on
 // again when it goes on, off at the end.
 TEST_F(PasteRun, MarkingIsOffWhileStopped) {
