@@ -14,7 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev libpng-dev librsvg2-bin fonts-dejavu-core
   clang libclang-rt-dev clang-format
-  uidmap
+  uidmap bindfs strace
   mandoc man-db dpkg-dev debhelper lintian libxml2-utils
 )
 

@@ -19,6 +19,8 @@ struct EditorOptions {
   // The file is opened for reading only; the keys that would change the tree beep,
   // and leaving writes nothing.
   bool ReadOnly = false;
+  // How long to wait for another writer's lock (storage/write_lock.hpp): --wait.
+  int WaitSeconds = 0;
 };
 
 // A match past the 20 shown, with the view that reported it: while the view stays so,

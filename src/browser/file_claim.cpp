@@ -4,22 +4,21 @@
 
 #include "browser/load_hints.hpp"
 #include "console/runtime_error.hpp"
+#include "storage/write_lock.hpp"
 
 namespace areaedit {
 
 int ClaimForEditing(EditorState& state, std::ostream& err) {
   if (state.Options.ReadOnly) return 0;
-  if (state.folder.Open(state.Options.Path) != 0) return 0;
-  const LockResult lock = state.folder.LockForWriting();
+  if (state.folder.Open(state.Options.Path)) return 0;
+  const LockResult lock = state.folder.LockForWriting(state.Options.WaitSeconds);
   if (lock.Outcome != LockOutcome::HeldElsewhere) return 0;
-  // The lock is the folder's: the holder may be writing another structure file there, so
-  // the message says the folder is held rather than that this file is open.
-  const std::string path = Printable(state.Options.Path);
-  err << "areaedit: another program";
-  if (lock.Holder > 0) err << " (process " << lock.Holder << ")";
-  err << " holds the folder of " << path << " for writing, one writer at a time, so " << path
-      << " is not opened for editing; 'areaedit --read-only" << PathArgument(state.Options.Path)
-      << "' opens it for reading only.\n";
+  const std::string& path = state.Options.Path;
+  err << "areaedit: " << LockHolderText(lock.Holders, path) << " holds " << Printable(path)
+      << " for writing, one writer at a time, so it is not opened for editing; 'areaedit "
+         "--read-only"
+      << PathArgument(path) << "' opens it for reading only, and 'areaedit --wait"
+      << PathArgument(path) << "' waits for it.\n";
   return kLockHeldExitCode;
 }
 

@@ -9,7 +9,8 @@ namespace areaedit {
 
 std::string PathArgument(const std::string& path) {
   if (path == kStructureFileName) return "";
-  return std::string(" ").append(Printable(path));
+  // A path that starts like an option is given so that it cannot be read as one.
+  return " " + ShellWord(path.starts_with('-') ? "./" + path : path);
 }
 
 std::string LoadOpenHint(int number, const std::string& path, OpenFor mode) {

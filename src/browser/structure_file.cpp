@@ -18,6 +18,7 @@
 #include "storage/paths.hpp"
 #include "storage/save_driver.hpp"
 #include "storage/structure_format.hpp"
+#include "storage/write_lock.hpp"
 
 namespace areaedit {
 
@@ -345,7 +346,7 @@ void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, Status 
   message += ", so it is left as it is; ";
   const BesideCopy copy = KeepBeside(folder, EncodeStructure(table));
   message += WhereTheTreeIs(copy);
-  EndProgram(kRefusedExitCode, message);
+  EndProgram(outcome.Is(Outcome::LockHeld) ? kLockHeldExitCode : kRefusedExitCode, message);
 }
 
 }  // namespace areaedit

@@ -12,6 +12,7 @@
 #include "command_line/help_text.hpp"
 #include "console/runtime_error.hpp"
 #include "model/error_numbers.hpp"
+#include "storage/write_lock.hpp"
 
 namespace areaedit {
 
@@ -19,7 +20,7 @@ namespace {
 
 // The usage lines, without "Usage: ", for --help and for a wrong command line.
 constexpr const char* kUsage =
-    "areaedit [--read-only] [PATH]\n"
+    "areaedit [--read-only] [--wait[=SECONDS]] [PATH]\n"
     "areaedit --svg [--directory TREEPATH] [PATH]\n"
     "areaedit -h | --help | --version";
 
@@ -33,9 +34,10 @@ not be written can still be browsed. The keys that would change the tree beep, a
 and Esc leave without writing anything.
 
 One writer at a time: while an editor has the file open for editing it holds the
-folder's write lock, and a second editor, or an areactl command that writes there, is
-refused before it changes anything. Readers are never blocked, and a lock never
-outlives its process.
+file's write lock, and a second editor, or an areactl command that writes it, is
+refused before it changes anything (exit code 75), or with --wait waits for it. Only
+a user who may write the file can take the lock; readers are never blocked, and a lock
+never outlives its process. The lock holds over NFS too.
 
 Nothing overwritten unseen: if another program replaced the file while the editor ran,
 X first keeps this run's tree beside it (vaskfile-1.dat), then asks whether to replace
@@ -110,6 +112,11 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_flag("--read-only", result.Options.ReadOnly,
                "open the file for reading only; nothing is saved")
       ->disable_flag_override();  // "--read-only=no" would read as the opposite of its name
+  std::string wait;
+  CLI::Option* waitOption = app.add_flag(
+      "--wait{forever}", wait,
+      "while another program holds the file for writing, wait for it (--wait=SECONDS: at "
+      "most that long) instead of ending with exit code 75");
   CLI::Option* picture = app.add_flag(
       "--svg", result.Picture,
       "write the editor's first screen for PATH to standard output as SVG, without touching "
@@ -132,6 +139,11 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
     return {false, app.exit(version, out, err), {}, false, {}};
   } catch (const CLI::ParseError& error) {
     return Refuse(CommandLineProblem(error), *help, app, err);
+  }
+  if (waitOption->count() > 0 && !ReadWaitSeconds(wait, result.Options.WaitSeconds)) {
+    return Refuse("--wait takes a whole number of seconds, up to a day: --wait=" + Printable(wait) +
+                      " is none",
+                  *help, app, err);
   }
   // An empty PATH, as an unset variable gives it, is refused rather than taken for the
   // current folder: a script that meant another board must not edit this one.

@@ -112,7 +112,11 @@ std::string Printable(std::string_view text) {
   while (!text.empty()) {
     char32_t u = 0;
     const int length = DecodeUtf8(text, u);
-    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD;
+    // The controls, and the marks that reorder the text shown after them, which a name
+    // could use to make a message read otherwise than it is.
+    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD || u == 0x200E ||
+                         u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                         (u >= 0x2066 && u <= 0x2069);
     if (control) {
       out += '?';
     } else {
@@ -121,6 +125,22 @@ std::string Printable(std::string_view text) {
     text.remove_prefix(length);
   }
   return out;
+}
+
+std::string ShellWord(std::string_view text) {
+  const std::string shown = Printable(text);
+  constexpr std::string_view kPlain =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./,:@%+=";
+  if (!shown.empty() && shown.find_first_not_of(kPlain) == std::string::npos) return shown;
+  std::string word = "'";
+  for (char c : shown) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
 }
 
 bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing) {

@@ -38,4 +38,10 @@ int DecodeUtf8(std::string_view text, char32_t& u);
 // retitle the window, and every byte of a malformed sequence becomes '?'.
 std::string Printable(std::string_view text);
 
+// Printable(text) as one word of a POSIX shell command line, for the commands that
+// messages suggest: left bare when it holds only characters no shell treats
+// specially, else in single quotes (a quote inside as '\''), so that a pasted
+// suggestion runs exactly the command shown and nothing after a ';' or '$('.
+std::string ShellWord(std::string_view text);
+
 }  // namespace areaedit

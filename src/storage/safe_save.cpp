@@ -10,6 +10,7 @@
 #include "storage/backup.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/paths.hpp"
+#include "storage/write_lock.hpp"
 
 namespace areaedit {
 
@@ -65,7 +66,7 @@ Status SafeSave::CheckTarget() {
 Status SafeSave::Begin(uint64_t newLength) {
   const LockResult lock = folder_.LockForWriting();
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
-    lockHolder_ = lock.Holder;
+    lockHolders_ = lock.Holders;
     return Outcome::LockHeld;
   }
   if (lock.Outcome == LockOutcome::Failed) return lock.Error;
@@ -153,11 +154,9 @@ Status SafeSave::Close() {
     if (close(fd) != 0 && errno != EINTR) return ErrorNumber(errno, FileStep::Close);
     return 0;
   }
-  // An unnamed file stays open until it is given its name.
-  if (temporary_.Unnamed) return 0;
-  const int fd = temporary_.Fd;
-  temporary_.Fd = -1;
-  if (close(fd) != 0 && errno != EINTR) return Fail(ErrorNumber(errno, FileStep::Close));
+  // The new file stays open until it has its name: an unnamed one must, and either is
+  // locked through it just before the rename (Replace). Its contents are on disk
+  // already (Flush).
   return {};
 }
 
@@ -193,10 +192,15 @@ Status SafeSave::Replace() {
   FileIdentity now;
   if (Status failure = folder_.Current(now)) return Fail(failure);
   if (now != folder_.Remembered()) return Fail(Outcome::NameChanged);
+  // Locked before it has the name, so that the lock passes with the name: a writer
+  // waiting for the old file finds, once it has that, that the name holds this one.
+  if (int failure = LockNewFile(temporary_.Fd)) return Fail(failure);
   const bool noReplace = overwrite_ == Overwrite::Refused;
-  if (int failure = RenameTemporary(folder_.Fd(), temporary_, folder_.Name(), noReplace)) {
+  int locked = -1;
+  if (int failure = RenameTemporary(folder_.Fd(), temporary_, folder_.Name(), noReplace, &locked)) {
     return Fail(failure);
   }
+  folder_.PassLockTo(locked);
   return {};
 }
 

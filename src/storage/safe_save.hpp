@@ -20,7 +20,7 @@ enum class Overwrite { Allowed, Refused };
 
 // The steps, in order, each on the folder that was opened (StructureFolder), never
 // on a path:
-//   Begin      takes the folder's write lock (Outcome::LockHeld if another process
+//   Begin      takes the file's write lock (Outcome::LockHeld if another writer
 //              has it) and, holding it, removes what killed saves left there; the file must be
 //              writable in place (a read-only file, a folder or anything but a
 //              regular file gives 5, as truncating it would) and still the one the
@@ -33,7 +33,8 @@ enum class Overwrite { Allowed, Refused };
 //   Replace    checks once more that the path still leads to the folder
 //              (Outcome::FolderMoved), that the name is still the remembered file and
 //              that it still holds the contents remembered, whatever its times say
-//              (Outcome::NameChanged), then renames the new file over it;
+//              (Outcome::NameChanged), then locks the new file and renames it over
+//              the old, so that the lock passes with the name;
 //   FlushFolder the rename reaches the disk. A failure here comes after the new
 //              contents are in place: the old file is gone (but kept as the backup),
 //              and the new one may not survive a crash of the system. Nothing is
@@ -73,9 +74,9 @@ class SafeSave {
   // without one.
   bool BackupMade() const { return backupMade_; }
   bool InPlace() const { return inPlace_; }
-  // After Outcome::LockHeld: the process that holds the lock, where the system tells
-  // it; else 0.
-  pid_t LockHolder() const { return lockHolder_; }
+  // After Outcome::LockHeld: the live processes that hold the lock, where the system
+  // tells them.
+  const std::vector<pid_t>& LockHolders() const { return lockHolders_; }
 
  private:
   [[nodiscard]] Status CheckTarget();
@@ -92,7 +93,7 @@ class SafeSave {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   bool backupMade_ = false;
-  pid_t lockHolder_ = 0;
+  std::vector<pid_t> lockHolders_;
   // In place: the file itself, its old bytes and how far the new ones got.
   bool inPlace_ = false;
   int fd_ = -1;

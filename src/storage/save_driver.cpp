@@ -48,7 +48,7 @@ SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Over
     return SaveContext{folder, bytes, save.BackupMade(), save.InPlace()};
   };
   if (failed(save.Begin(bytes.size()))) {
-    result.LockHolder = save.LockHolder();
+    result.LockHolders = save.LockHolders();
     return result;
   }
   if (!steps.KeepFound.empty()) {

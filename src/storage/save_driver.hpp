@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "storage/file_errors.hpp"
 #include "storage/history_save.hpp"
@@ -73,7 +74,7 @@ struct SaveResult {
   bool NoBackup = false;           // the file existed, but no backup was made
   bool InPlace = false;            // the file was written in place (so NoBackup too)
   std::string RefusedLink = {};    // for Outcome::UntrustedLink: the link not followed
-  pid_t LockHolder = 0;            // for Outcome::LockHeld: the holder, where known
+  std::vector<pid_t> LockHolders;  // for Outcome::LockHeld: the holders, where known
   std::string KeptAsFound = {};    // the path of the file kept as found (KeepFound)
   HistoryOutcome History = {};     // once the new contents are in place
   bool Failed() const { return static_cast<bool>(Result); }

@@ -1,16 +1,13 @@
 #include "storage/structure_folder.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <deque>
 
 #include "storage/file_errors.hpp"
@@ -60,31 +57,6 @@ int OpenPassageAt(int folderFd, const std::string& name) {
   return openat(folderFd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The process that holds an exclusive flock on the file identified, from the system's
-// table of locks; 0 when it cannot be told.
-pid_t LockHolder(const FileIdentity& file) {
-  FILE* locks = std::fopen("/proc/locks", "re");
-  if (locks == nullptr) return 0;
-  pid_t holder = 0;
-  std::array<char, 256> line{};
-  while (holder == 0 && std::fgets(line.data(), line.size(), locks) != nullptr) {
-    char kind[16];
-    int pid = 0;
-    unsigned major = 0, minor = 0;
-    unsigned long long inode = 0;
-    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters have "->" after the
-    // number and do not match.
-    if (std::sscanf(line.data(), "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &pid, &major, &minor,
-                    &inode) == 5 &&
-        std::string_view(kind) == "FLOCK" && major == major(file.Device) &&
-        minor == minor(file.Device) && inode == file.Inode) {
-      holder = pid;
-    }
-  }
-  std::fclose(locks);
-  return holder;
-}
-
 }  // namespace
 
 FileIdentity IdentityFrom(const struct stat& status) {
@@ -104,9 +76,10 @@ StructureFolder::~StructureFolder() {
 
 void StructureFolder::Close() {
   if (fd_ >= 0) close(fd_);
+  if (lockFd_ >= 0) close(lockFd_);
   fd_ = -1;
+  lockFd_ = -1;
   readable_ = false;
-  locked_ = false;
   remembered_ = false;
   contentsKnown_ = false;
   followedMove_ = false;
@@ -275,30 +248,16 @@ Status StructureFolder::Current(FileIdentity& identity) const {
   return 0;
 }
 
-LockResult StructureFolder::LockForWriting() {
-  if (locked_) return {};
-  // A folder that the user may not read gives no descriptor that flock accepts, and
-  // the lock cannot be had any other way without leaving something on disk: as on a
-  // file system without locks, the save goes on unlocked (and so leaves any leftovers
-  // alone, which only a holder may remove).
-  if (!readable_) return {LockOutcome::Unavailable};
-  if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-    locked_ = true;
-    return {};
-  }
-  switch (errno) {
-    case EWOULDBLOCK:
-      return {LockOutcome::HeldElsewhere, 0, LockHolder(IdentityOf(fd_))};
-    // File systems without such locks; NFS emulates them with byte-range locks, which
-    // want a descriptor open for writing and say EBADF on a folder.
-    case ENOLCK:
-    case EOPNOTSUPP:
-    case EINVAL:
-    case EBADF:
-      return {LockOutcome::Unavailable};
-    default:
-      return {LockOutcome::Failed, ErrorNumber(errno, FileStep::Open)};
-  }
+LockResult StructureFolder::LockForWriting(int waitSeconds) {
+  if (lockFd_ >= 0 && NameHoldsLockedFile(fd_, name_, lockFd_)) return {};
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
+  return TakeWriteLock(fd_, name_, waitSeconds, lockFd_);
+}
+
+void StructureFolder::PassLockTo(int fd) {
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = fd;
 }
 
 }  // namespace areaedit

@@ -1,8 +1,8 @@
 #pragma once
 // The folder that holds the structure file, opened once and kept open, so that every
 // later step names the file relative to the folder that was opened and not by a path
-// that someone may redirect meanwhile. Also the folder's write lock: one writer at a
-// time, whatever program it is.
+// that someone may redirect meanwhile. Also the structure file's write lock: one
+// writer at a time, whatever program it is.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "storage/file_errors.hpp"
+#include "storage/write_lock.hpp"
 
 namespace areaedit {
 
@@ -26,19 +27,6 @@ struct FileIdentity {
   int64_t Size = 0;
   int64_t ModifiedNanoseconds = 0;  // st_mtim
   bool operator==(const FileIdentity&) const = default;
-};
-
-enum class LockOutcome {
-  Taken,          // this process holds it now (or held it already through this folder)
-  HeldElsewhere,  // another process holds it
-  Unavailable,    // the file system has no locks; nothing is held
-  Failed,         // any other failure, with its error number
-};
-
-struct LockResult {
-  LockOutcome Outcome = LockOutcome::Taken;
-  int Error = 0;     // for Failed
-  pid_t Holder = 0;  // for HeldElsewhere, when the system tells it; else 0
 };
 
 class StructureFolder {
@@ -97,12 +85,16 @@ class StructureFolder {
   void FollowMove();
   bool FollowedMove() const { return followedMove_; }
 
-  // The folder's write lock: an exclusive lock on the open folder itself, so nothing
-  // is left on disk and it goes with the process. Never waits. Idempotent. Unavailable
-  // in a folder that is not Readable.
-  LockResult LockForWriting();
+  // The structure file's write lock (write_lock.hpp), on the file the name holds now,
+  // kept until the folder is closed; waits up to waitSeconds for another writer.
+  // Idempotent while the name still holds the locked file; a name given another file
+  // meanwhile (by a program that ignores the lock) is locked anew.
+  LockResult LockForWriting(int waitSeconds = kNoWait);
   // Whether this folder holds the lock: only then may a save prune what others left.
-  bool HoldsLock() const { return locked_; }
+  bool HoldsLock() const { return lockFd_ >= 0; }
+  // After a save renamed its new file, locked as fd (LockNewFile), over the name: the
+  // lock is now that file's, and the old file's is let go. Takes fd over.
+  void PassLockTo(int fd);
 
  private:
   void Close();
@@ -122,7 +114,7 @@ class StructureFolder {
   bool contentsKnown_ = false;
   bool followedMove_ = false;
   bool remembered_ = false;
-  bool locked_ = false;
+  int lockFd_ = -1;
 };
 
 // The most of a file's start that a save reads back and compares with what was loaded:

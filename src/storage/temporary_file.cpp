@@ -125,7 +125,8 @@ int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file) 
   return error::AccessDenied;
 }
 
-int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to, bool noReplace) {
+int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to, bool noReplace,
+                    int* keptFd) {
   if (int failure = NameTemporary(folderFd, to, file)) return failure;
   // Until the pending name is cleared: once renamed, that name is free for anyone to take.
   const EndingSignalsHeld held;
@@ -144,7 +145,11 @@ int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to, bo
   if (moved != 0) return ErrorNumber(errno, FileStep::Replace);
   ClearPendingFile();
   file.Name.clear();
-  close(file.Fd);
+  if (keptFd != nullptr) {
+    *keptFd = file.Fd;
+  } else {
+    close(file.Fd);
+  }
   file.Fd = -1;
   return 0;
 }

@@ -44,10 +44,11 @@ struct TemporaryFile {
 // Gives an unnamed file its hidden name, as the last step before the rename; nothing
 // for a named one.
 [[nodiscard]] int NameTemporary(int folderFd, const std::string& beside, TemporaryFile& file);
-// Renames the file over to, closes it and clears the pending file. With noReplace an
-// existing to is refused (error 5) instead.
+// Renames the file over to, closes it (or hands its descriptor to keptFd, where given)
+// and clears the pending file. With noReplace an existing to is refused (error 5)
+// instead.
 [[nodiscard]] int RenameTemporary(int folderFd, TemporaryFile& file, const std::string& to,
-                                  bool noReplace);
+                                  bool noReplace, int* keptFd = nullptr);
 // Closes and removes it, whatever state it is in.
 void DiscardTemporary(int folderFd, TemporaryFile& file);
 

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,39 +190,33 @@ TEST_F(AreactlEdits, RefuseWhatTheEditorRefusesBeforeAnythingIsWritten) {
   EXPECT_EQ(RunTool({"rm", "@9"}).code, 0);
 }
 
-// The editor (or any writer) holds the folder's lock: nothing is read or written.
+// The editor (or any writer) holds the file's lock: nothing is read or written, and the
+// holder is named. Another file in the folder is not held.
 TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   const Bytes original = testing::File({List("Files", 0, 3)});
   WriteFile("vaskfile.dat", original);
-  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
-  // The lock is the folder's, so a new file beside the held one is refused too, and
-  // the message does not say that the new file is open anywhere.
-  const AreactlResult beside = RunTool({"init", "other.dat"});
-  EXPECT_EQ(beside.code, 1);
-  EXPECT_EQ(beside.err.rfind("areactl: other.dat: cannot write: its folder is held for writing "
-                             "by another program",
-                             0),
-            0u)
-      << beside.err;
-  EXPECT_FALSE(Exists("other.dat"));
+  const int held = open("vaskfile.dat", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(RunTool({"init", "other.dat"}).code, 0);
   const std::string command =
       std::string(AREACTL_PATH) + " renumber Files 4 >run.out 2>run.err </dev/null";
   const int status = std::system(command.c_str());
-  close(folder);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  const std::string waited =
+      std::string(AREACTL_PATH) + " renumber --wait=1 Files 4 >/dev/null 2>&1 </dev/null";
+  const int waitedStatus = std::system(waited.c_str());
+  close(held);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 75);
+  EXPECT_EQ(WIFEXITED(waitedStatus) ? WEXITSTATUS(waitedStatus) : -1, 75) << "waited, in vain";
   const Bytes said = ReadFile("run.err");
   const std::string err(said.begin(), said.end());
-  EXPECT_EQ(err.rfind("areactl: vaskfile.dat: cannot write: its folder is held for writing by "
-                      "another program",
-                      0),
-            0u)
-      << err;
-  EXPECT_NE(err.find("; nothing was changed\n"), std::string::npos) << err;
-  if (std::ifstream("/proc/locks")) {
-    EXPECT_NE(err.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << err;
-  }
+  EXPECT_EQ(err, "areactl: vaskfile.dat: cannot write: another program (process " +
+                     std::to_string(getpid()) +
+                     ") holds it for writing, one writer at a time; nothing was changed (--wait "
+                     "waits for it)\n");
   EXPECT_EQ(ReadFile("vaskfile.dat"), original);
   EXPECT_FALSE(Exists("vaskfile.bak"));
   // Released, the same change goes through.

@@ -92,6 +92,8 @@ TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
       {{"pipe.dat"}, "pipe.dat: neither a folder nor a structure file"},
       {{"/dev/null"}, "/dev/null: neither a folder nor a structure file"},
       {{""}, "an empty PATH names no file or folder"},  // as "$UNSET" gives it
+      {{"--wait=soon"}, "--wait takes a whole number of seconds, up to a day: --wait=soon is none"},
+      {{"--wait=-1"}, "--wait takes a whole number of seconds, up to a day: --wait=-1 is none"},
   };
   for (const auto& c : cases) {
     const ParsedLine run = Read(c.arguments);
@@ -101,7 +103,7 @@ TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "areaedit: " + c.says +
                            "\n"
-                           "Usage: areaedit [--read-only] [PATH]\n"
+                           "Usage: areaedit [--read-only] [--wait[=SECONDS]] [PATH]\n"
                            "       areaedit --svg [--directory TREEPATH] [PATH]\n"
                            "       areaedit -h | --help | --version\n"
                            "Try 'areaedit --help' for more information.\n");

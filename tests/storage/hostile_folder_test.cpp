@@ -18,6 +18,7 @@
 #include "storage/save_driver.hpp"
 #include "storage/structure_folder.hpp"
 #include "storage/structure_format.hpp"
+#include "storage/write_lock.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
 #include "support/two_users.hpp"
@@ -443,10 +444,10 @@ TEST_F(HostileFolder, AnotherWriterIsToldApartAndNothingIsWritten) {
     ASSERT_EQ(other.Open(kFile), 0);
     const LockResult lock = other.LockForWriting();
     EXPECT_EQ(lock.Outcome, LockOutcome::HeldElsewhere);
-    EXPECT_EQ(lock.Holder, holder.pid);
+    EXPECT_EQ(lock.Holders, std::vector<pid_t>{holder.pid});
     EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Result, Outcome::LockHeld);
     const Ending ending = Save(TableWithSlots({5}));
-    EXPECT_EQ(ending.ExitCode, kRefusedExitCode);
+    EXPECT_EQ(ending.ExitCode, kLockHeldExitCode);
     EXPECT_EQ(ending.Message,
               "vaskfile.dat is being written by another program, so it is left as it is; this "
               "run's tree is saved as vaskfile-1.dat.\r\n");

@@ -110,8 +110,8 @@ TEST_F(SearchOnlyFolder, AFileBelowOneLoadsAndSaves) {
 }
 
 // The file's own folder may be searched but not read. Each case against the same
-// folder readable: the save goes the same way, only the folder's lock is not to be
-// had (it wants a readable folder).
+// folder readable: the save goes the same way, and the lock is the file's, to be had
+// wherever the file may be written.
 TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
   if (!RunsAsTwoUsers()) return;  // root makes folders the user may not read
   const EntryTable next = TableWithSlots({2, 3});
@@ -142,7 +142,7 @@ TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
       SCOPED_TRACE(std::string(c.what) + (mode == c.readable ? ", readable" : ", search-only"));
       MakeBoard(mode, c.fileMode);
       const ino_t inode = InodeOf(Path(kFile));
-      const std::string lock = mode == c.readable ? "locked; " : "no lock; ";
+      const std::string lock = c.fileMode == 0644 ? "locked; " : "no lock; ";
       EXPECT_EQ(LoadAndSaveAsUser(Path(kFile), next), lock + c.said);
       EXPECT_EQ(ReadFile(Path(kFile)), c.changed ? EncodeStructure(next) : GoldenBytes());
       EXPECT_EQ(InodeOf(Path(kFile)) == inode, !c.changed || c.inPlace);

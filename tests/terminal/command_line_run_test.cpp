@@ -64,7 +64,7 @@ TEST_F(CommandLineRun, EndsBeforeTheTerminalIsTouched) {
     int code;
     const char* says;
   } cases[] = {
-      {{"--bogus"}, 64, "Usage: areaedit [--read-only] [PATH]"},
+      {{"--bogus"}, 64, "Usage: areaedit [--read-only] [--wait[=SECONDS]] [PATH]"},
       {{"missing.dat"}, 2, "missing.dat: no such file or folder"},
       {{"empty"}, 2, "the folder holds no vaskfile.dat"},
       {{"vaskfile.dat", "vaskfile.dat"}, 64, "Usage:"},

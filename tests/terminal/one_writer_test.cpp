@@ -57,15 +57,12 @@ class OneWriter : public RealTerminal {
 constexpr int kLockHeldExitCode = 75;
 
 // The second editor is refused before it touches the terminal, naming the file and the
-// holder; --read-only is let in; once the first has left, the next one gets the file.
+// holder; --read-only is let in; --wait waits, and gets the file once the first has
+// saved and left.
 TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
   EditorInPty first(folder_, {});
   WaitForTheScreen(first);
   const std::string holder = "process " + std::to_string(first.Pid());
-  // The lock is the folder's, so a new file renamed over the name (as the first
-  // editor's own save will do) does not let a second writer in.
-  fs::copy_file(folder_ / "vaskfile.dat", folder_ / "elsewhere.tmp");
-  fs::rename(folder_ / "elsewhere.tmp", folder_ / "vaskfile.dat");
   LaunchOptions byFolder;
   byFolder.arguments = {folder_.string()};
   for (const LaunchOptions& options : {LaunchOptions{}, byFolder}) {
@@ -75,6 +72,7 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
     EXPECT_NE(second.Written().find("vaskfile.dat"), std::string::npos) << second.Written();
     EXPECT_NE(second.Written().find(holder), std::string::npos) << second.Written();
     EXPECT_NE(second.Written().find("--read-only"), std::string::npos) << second.Written();
+    EXPECT_NE(second.Written().find("--wait"), std::string::npos) << second.Written();
     EXPECT_EQ(second.Written().find('\x1b'), std::string::npos) << "the terminal is untouched";
     EXPECT_EQ(second.ModeDifference(), "");
   }
@@ -87,21 +85,31 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
     reader.Send("x");
     EXPECT_EQ(reader.WaitForEnd(), 0);
   }
-  // The file was replaced under the first, so it asks; R saves over it.
+  LaunchOptions patient;
+  patient.arguments = {"--wait"};
+  EditorInPty waiting(folder_, patient);
+  EXPECT_FALSE(waiting.PumpUntil([&] { return waiting.ScreenShows("Your Selection:"); }, 1s))
+      << "waits while the first holds the file";
   first.Send("x");
-  ASSERT_TRUE(first.PumpUntil([&] { return first.ScreenShows("Another program changed"); }));
-  first.Send("r");
-  const int status = first.WaitForEnd();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+  EXPECT_EQ(first.WaitForEnd(), 0);
+  WaitForTheScreen(waiting);
+  waiting.Send("x");
+  EXPECT_EQ(waiting.WaitForEnd(), 0);
+  // A bounded wait gives up with the refusal.
   EditorInPty next(folder_, {});
   WaitForTheScreen(next);
+  LaunchOptions briefly;
+  briefly.arguments = {"--wait=1"};
+  EditorInPty gaveUp(folder_, briefly);
+  const int status = gaveUp.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kLockHeldExitCode) << status;
   next.Send("x");
   EXPECT_EQ(next.WaitForEnd(), 0);
 }
 
-// The lock is the folder's, so an editor on another structure file in that folder is
-// refused too; the message says that the folder is held, not that this file is open.
-TEST_F(OneWriter, AnotherFileInTheHeldFolderIsRefusedNamingTheFolder) {
+// The lock is the file's: an editor on another structure file in the same folder is let
+// in, and neither blocks the other.
+TEST_F(OneWriter, AnotherFileInTheSameFolderIsItsOwn) {
   fs::copy_file(folder_ / "vaskfile.dat", folder_ / "a.dat");
   fs::copy_file(folder_ / "vaskfile.dat", folder_ / "b.dat");
   LaunchOptions onA;
@@ -111,14 +119,9 @@ TEST_F(OneWriter, AnotherFileInTheHeldFolderIsRefusedNamingTheFolder) {
   LaunchOptions onB;
   onB.arguments = {"b.dat"};
   EditorInPty second(folder_, onB);
-  const int status = second.WaitForEnd();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kLockHeldExitCode) << status;
-  const std::string& said = second.Written();
-  EXPECT_NE(said.find("(process " + std::to_string(first.Pid()) + ") holds the folder of b.dat"),
-            std::string::npos)
-      << said;
-  EXPECT_EQ(said.find("b.dat is open"), std::string::npos) << said;
-  EXPECT_NE(said.find("'areaedit --read-only b.dat'"), std::string::npos) << said;
+  WaitForTheScreen(second);
+  second.Send("x");
+  EXPECT_EQ(second.WaitForEnd(), 0);
   first.Send("x");
   EXPECT_EQ(first.WaitForEnd(), 0);
 }

@@ -1,6 +1,7 @@
 // The command line: which subcommand, with what, and its exit code.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -8,9 +9,11 @@
 
 #include "areactl.hpp"
 #include "command_line/help_text.hpp"
+#include "file_io.hpp"
 #include "model/cp437.hpp"
 #include "storage/change_log.hpp"
 #include "storage/structure_format.hpp"
+#include "storage/write_lock.hpp"
 #include "subcommands.hpp"
 
 namespace areaedit::areactl {
@@ -40,9 +43,13 @@ constexpr const char* kFooter =
     "  areactl fix --dry-run\n"
     "  areactl diff vaskfile.bak vaskfile.dat\n"
     "\n"
+    "A change takes the file's write lock first, as the editor does: while another writer\n"
+    "holds it the change is refused with exit code 75, or with --wait waits for it,\n"
+    "--wait=SECONDS at most that long.\n"
+    "\n"
     "Exit codes: 0 done (check: no problems; diff: no change), 1 problems found, input or\n"
     "change refused (diff: changes found; find: nothing found), 2 a file cannot be read or\n"
-    "written, 64 a wrong command line.";
+    "written, 64 a wrong command line, 75 another program holds the file for writing.";
 
 // A subcommand's help ends by pointing to the whole program's, instead of repeating it.
 constexpr const char* kSubcommandFooter =
@@ -213,6 +220,19 @@ void DeclareQueryCommands(CommandLine& line) {
   });
 }
 
+// The subcommands that write take the file's lock, and may wait for it: each gets
+// --wait, all filling in wait.
+std::vector<CLI::Option*> DeclareWaitOptions(CLI::App& app, std::string& wait) {
+  std::vector<CLI::Option*> waits;
+  for (const char* name : {"import", "init", "add", "rm", "mv", "rename", "renumber", "fix"}) {
+    waits.push_back(app.get_subcommand(name)->add_flag(
+        "--wait{forever}", wait,
+        "while another program holds the file for writing, wait for it (--wait=SECONDS: at "
+        "most that long)"));
+  }
+  return waits;
+}
+
 }  // namespace
 
 int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -230,6 +250,8 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   DeclareQueryCommands(line);
   app.footer(kFooter);
   for (CLI::App* command : app.get_subcommands({})) command->footer(kSubcommandFooter);
+  std::string wait;
+  const std::vector<CLI::Option*> waits = DeclareWaitOptions(app, wait);
 
   // CLI11 answers a misspelt subcommand with "A subcommand is required"; name it.
   CLI::App* named = nullptr;
@@ -256,6 +278,15 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   } catch (const CLI::ParseError& error) {
     return refuse(named != nullptr ? named : &app, CommandLineProblem(error));
   }
+  int seconds = kNoWait;
+  const bool waitGiven =
+      std::any_of(waits.begin(), waits.end(), [](CLI::Option* o) { return o->count() > 0; });
+  if (waitGiven && !ReadWaitSeconds(wait, seconds)) {
+    return refuse(named != nullptr ? named : &app,
+                  "--wait takes a whole number of seconds, up to a day: --wait=" + Printable(wait) +
+                      " is none");
+  }
+  WaitForLock(seconds);
   for (const auto& [command, body] : line.run) {
     if (command->parsed()) return body();
   }

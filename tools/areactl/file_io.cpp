@@ -67,6 +67,14 @@ int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::o
   return kExitOk;
 }
 
+namespace {
+int lockWait = kNoWait;
+}  // namespace
+
+void WaitForLock(int seconds) {
+  lockWait = seconds;
+}
+
 int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err) {
   if (Status failure = folder.Open(file)) {
     SaveResult opened;
@@ -76,17 +84,17 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
     err << "areactl: " << SaveFailureText(file, opened, false) << "\n";
     return failure.Is(Outcome::UntrustedLink) ? kExitRefused : kExitUnreadable;
   }
-  const LockResult lock = folder.LockForWriting();
+  const LockResult lock = folder.LockForWriting(lockWait);
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
     SaveResult held;
     held.Result = Outcome::LockHeld;
     held.Step = SaveStep::Begin;
-    held.LockHolder = lock.Holder;
+    held.LockHolders = lock.Holders;
     err << "areactl: " << SaveFailureText(file, held, false) << "\n";
-    return kExitRefused;
+    return kLockHeldExitCode;
   }
   if (lock.Outcome == LockOutcome::Failed) {
-    err << "areactl: " << Printable(file) << ": cannot lock its folder: " << Explain(lock.Error)
+    err << "areactl: " << Printable(file) << ": cannot lock it: " << Explain(lock.Error)
         << "; nothing was changed\n";
     return kExitUnreadable;
   }
@@ -138,11 +146,9 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
            "followed; nothing was changed";
   }
   if (result.Result.Is(Outcome::LockHeld)) {
-    // The lock is the folder's: the holder may be writing another file in it.
-    std::string text =
-        Printable(file) + ": cannot write: its folder is held for writing by another program";
-    if (result.LockHolder > 0) text += " (process " + std::to_string(result.LockHolder) + ")";
-    return text + ", one writer at a time; nothing was changed";
+    return Printable(file) + ": cannot write: " + LockHolderText(result.LockHolders, file) +
+           " holds it for writing, one writer at a time; nothing was changed (--wait waits "
+           "for it)";
   }
   if (result.Step >= SaveStep::FlushFolder) {
     std::string text = Printable(file) + ": the new contents are in place";
@@ -187,7 +193,7 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
   }
   if (!result.Failed()) return kExitOk;
   err << "areactl: " << SaveFailureText(file, result, replacing) << "\n";
-  return result.Result.Is(Outcome::LockHeld) ? kExitRefused : kExitUnreadable;
+  return result.Result.Is(Outcome::LockHeld) ? kLockHeldExitCode : kExitUnreadable;
 }
 
 int WriteStructureFile(const std::string& file, std::span<const uint8_t> bytes, Overwrite overwrite,

@@ -22,10 +22,13 @@ bool Exists(const std::string& path);
 // number to show.
 std::string Explain(const Status& status);
 
-// A change to file: its folder opened and its write lock taken before anything is
-// read, kept until the save, so that no other writer comes in between. A lock held
-// by another program (the editor) is refused with kExitRefused, naming the process
-// where the system tells it.
+// How long HoldForChange waits for another writer's lock (write_lock.hpp): --wait.
+void WaitForLock(int seconds);
+
+// A change to file: its folder opened and the file's write lock taken before anything
+// is read, kept until the save, so that no other writer comes in between. A lock held
+// by another program (the editor) is refused with kLockHeldExitCode, naming the
+// process where the system tells it.
 int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err);
 // The held file's bytes (its first 31002) and its length.
 int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,

@@ -1,0 +1,238 @@
+#include "storage/write_lock.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "model/cp437.hpp"
+#include "storage/file_errors.hpp"
+
+namespace areaedit {
+
+namespace {
+
+// Tries over a name that keeps being replaced under the locker: a save renames its new
+// file in far less time, so this many means someone is doing it on purpose.
+constexpr int kMostRelocks = 100;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+struct flock WholeFile(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+// File systems that have no such locks say so in these ways.
+bool NoLocksHere(int code) {
+  return code == EINVAL || code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+// The "MAJ:MIN:INODE" and lock kind of one line of the system's lock table, as
+// /proc/locks and each descriptor's fdinfo write it: "1: OFDLCK ADVISORY  WRITE -1
+// fe:00:1234 0 EOF". Waiters have "->" after the number and do not match.
+struct LockLine {
+  char kind[16] = {};
+  char type[16] = {};
+  int pid = 0;
+  unsigned major = 0, minor = 0;
+  unsigned long long inode = 0;
+};
+bool ReadLockLine(const char* text, LockLine& line) {
+  return std::sscanf(text, "%*d: %15s %*s %15s %d %x:%x:%llu", line.kind, line.type, &line.pid,
+                     &line.major, &line.minor, &line.inode) == 6;
+}
+bool IsWriteLockOn(const LockLine& line, const struct stat& file) {
+  return std::string_view(line.type) == "WRITE" && std::string_view(line.kind) != "FLOCK" &&
+         line.major == major(file.st_dev) && line.minor == minor(file.st_dev) &&
+         line.inode == file.st_ino;
+}
+
+// Whether the system's table shows a writer's lock on file; false too where it cannot
+// be read.
+bool TableShowsWriteLock(const struct stat& file) {
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return false;
+  bool found = false;
+  std::array<char, 256> text{};
+  while (!found && std::fgets(text.data(), text.size(), locks) != nullptr) {
+    LockLine line;
+    found = ReadLockLine(text.data(), line) && IsWriteLockOn(line, file);
+  }
+  std::fclose(locks);
+  return found;
+}
+
+// Whether one descriptor's fdinfo names a write lock on file.
+bool FdInfoShowsWriteLock(int infoFolder, const char* name, const struct stat& file) {
+  const int fd = openat(infoFolder, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<char, 4096> text{};
+  const ssize_t got = read(fd, text.data(), text.size() - 1);
+  close(fd);
+  if (got <= 0) return false;
+  for (const char* at = text.data(); (at = std::strstr(at, "lock:")) != nullptr; at += 5) {
+    LockLine line;
+    if (ReadLockLine(at + 5, line) && IsWriteLockOn(line, file)) return true;
+  }
+  return false;
+}
+
+// The live processes with a descriptor that holds a write lock on file. An
+// open-file-description lock has no process of its own (the table says -1): every
+// process that shares the description holds it, and each one's fdinfo tells. Read
+// where the system lets this user read it (root: every process).
+std::vector<pid_t> WriteLockHolders(const struct stat& file) {
+  std::vector<pid_t> holders;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return holders;
+  while (const dirent* process = readdir(processes)) {
+    char* end = nullptr;
+    const long pid = std::strtol(process->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    const std::string folder = std::string("/proc/") + process->d_name + "/fdinfo";
+    const int infoFolder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (infoFolder < 0) continue;
+    DIR* infos = fdopendir(infoFolder);
+    if (infos == nullptr) {
+      close(infoFolder);
+      continue;
+    }
+    bool holds = false;
+    for (const dirent* info = readdir(infos); !holds && info != nullptr; info = readdir(infos)) {
+      holds = info->d_name[0] != '.' && FdInfoShowsWriteLock(infoFolder, info->d_name, file);
+    }
+    closedir(infos);
+    if (holds) holders.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(processes);
+  return holders;
+}
+
+// The outcome of a lock refused as held, told apart: a writer's lock, or only a
+// reader's, which is no writer and does not keep this one out.
+LockResult Refused(int fd, const struct stat& file) {
+  struct flock probe = WholeFile(F_WRLCK);
+  const bool probed = fcntl(fd, F_OFD_GETLK, &probe) == 0;
+  if (TableShowsWriteLock(file) || (probed && probe.l_type == F_WRLCK)) {
+    LockResult held{LockOutcome::HeldElsewhere};
+    held.Holders = WriteLockHolders(file);
+    return held;
+  }
+  LockResult reader{LockOutcome::Unavailable};
+  reader.BlockedByReader = true;
+  return reader;
+}
+
+}  // namespace
+
+bool ReadWaitSeconds(const std::string& text, int& seconds) {
+  if (text == "forever") {
+    seconds = kWaitForever;
+    return true;
+  }
+  // A day at most: a longer wait is no wait for a lock but a job for a scheduler.
+  constexpr long kLongest = 24 * 60 * 60;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < 0 || value > kLongest ||
+      !std::isdigit(static_cast<unsigned char>(text[0]))) {
+    return false;
+  }
+  seconds = static_cast<int>(value);
+  return true;
+}
+
+bool NameHoldsLockedFile(int folderFd, const std::string& name, int lockFd) {
+  struct stat named {};
+  struct stat locked {};
+  return fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(lockFd, &locked) == 0 && named.st_dev == locked.st_dev &&
+         named.st_ino == locked.st_ino;
+}
+
+LockResult TakeWriteLock(int folderFd, const std::string& name, int waitSeconds, int& lockFd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  for (int tries = 0; tries < kMostRelocks;) {
+    // For writing: a user who may only read the file cannot take the lock. Not blocking,
+    // and never through a link: only a regular file at the name is locked.
+    const int fd =
+        openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      // No file yet, or one that may not be written: nothing to lock, and the save
+      // refuses what it cannot replace as it would have.
+      if (errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS ||
+          errno == ELOOP || errno == EISDIR || errno == ETXTBSY || errno == ENXIO) {
+        return {LockOutcome::Unavailable};
+      }
+      return {LockOutcome::Failed, ErrorNumber(errno, FileStep::Open)};
+    }
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+      close(fd);
+      return {LockOutcome::Unavailable};
+    }
+    struct flock lock = WholeFile(F_WRLCK);
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const int code = errno;
+      if (NoLocksHere(code)) {
+        close(fd);
+        return {LockOutcome::Unavailable};
+      }
+      if (code != EAGAIN && code != EACCES) {
+        close(fd);
+        return {LockOutcome::Failed, ErrorNumber(code, FileStep::Open)};
+      }
+      LockResult refused = Refused(fd, file);
+      close(fd);
+      const bool waiting = waitSeconds == kWaitForever ||
+                           (waitSeconds > 0 && std::chrono::steady_clock::now() < deadline);
+      if (refused.Outcome != LockOutcome::HeldElsewhere || !waiting) return refused;
+      std::this_thread::sleep_for(kPollInterval);
+      continue;
+    }
+    // The name may have been given a new file between the open and the lock, as a
+    // save that held the lock does last: the lock on the old one guards nothing.
+    if (NameHoldsLockedFile(folderFd, name, fd)) {
+      lockFd = fd;
+      return {};
+    }
+    close(fd);
+    ++tries;
+  }
+  return {LockOutcome::Failed, error::AccessDenied};
+}
+
+std::string LockHolderText(const std::vector<pid_t>& holders, const std::string& path) {
+  if (holders.empty()) return "another program ('fuser -v " + ShellWord(path) + "' may tell which)";
+  std::string text =
+      holders.size() == 1 ? "another program (process " : "another program (processes ";
+  for (size_t i = 0; i < holders.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(holders[i]);
+  }
+  return text + ")";
+}
+
+int LockNewFile(int fd) {
+  struct flock lock = WholeFile(F_WRLCK);
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0 || NoLocksHere(errno)) return 0;
+  return ErrorNumber(errno, FileStep::Replace);
+}
+
+}  // namespace areaedit

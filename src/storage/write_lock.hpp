@@ -1,0 +1,72 @@
+#pragma once
+// The structure file's write lock: one writer at a time, whatever program it is.
+//
+// It is an open-file-description write lock on the file itself (fcntl F_OFD_SETLK), so
+// only someone who may open the file for writing can take it, it goes with the process
+// (a kill leaves nothing on disk), and it works where the folder cannot be locked, over
+// NFS (two nodes sharing the folder exclude each other) and on FUSE mounts. A save
+// takes the same lock on its new file before renaming it into place, so the lock
+// passes to the file the name then holds; a locker checks after taking it that the
+// name still holds the file it locked, and tries again if not.
+//
+// A reader cannot take a write lock, but may hold a read lock, which the system lets
+// block a write lock. Writers never take read locks, so a lock that blocks only as a
+// read lock is no writer's: the lock is then taken as unavailable, and the save's own
+// checks (the file's identity and contents) still stand between two writers.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace areaedit {
+
+enum class LockOutcome {
+  Taken,          // this process holds it now (or held it already)
+  HeldElsewhere,  // another writer holds it
+  Unavailable,    // nothing to lock (no file yet, or not one that may be written), the
+                  // file system has no locks, or only a reader's lock is in the way
+  Failed,         // any other failure, with its error number
+};
+
+struct LockResult {
+  LockOutcome Outcome = LockOutcome::Taken;
+  int Error = 0;                    // for Failed
+  std::vector<pid_t> Holders = {};  // for HeldElsewhere: the live processes that hold it, where
+                                    // the system tells (never on another node of a network
+                                    // file system); empty otherwise
+  bool BlockedByReader = false;     // for Unavailable: a reader's lock was in the way
+};
+
+// The exit code of both programs when another writer holds the lock (sysexits'
+// EX_TEMPFAIL: try again later).
+inline constexpr int kLockHeldExitCode = 75;
+
+// How long a locker waits for a lock held by another writer.
+inline constexpr int kNoWait = 0;
+inline constexpr int kWaitForever = -1;
+
+// The value of a --wait[=SECONDS] option as given ("forever" for --wait alone): true with
+// seconds set for a whole number of seconds (0 waits not at all) or "forever".
+bool ReadWaitSeconds(const std::string& text, int& seconds);
+
+// Takes the write lock on name in folderFd, waiting up to waitSeconds (kNoWait,
+// kWaitForever, or a number of seconds) while another writer holds it. Once Taken,
+// lockFd is the descriptor that holds it, which the caller keeps open for as long as it
+// means to hold the lock.
+LockResult TakeWriteLock(int folderFd, const std::string& name, int waitSeconds, int& lockFd);
+
+// Whether lockFd is still the file that name in folderFd holds.
+bool NameHoldsLockedFile(int folderFd, const std::string& name, int lockFd);
+
+// Who holds a lock, for messages: "another program (process 1234)", "another program
+// (processes 1234, 1240)", or where the system does not tell (a process on another node
+// of a network file system, or of a user whose processes cannot be read) "another
+// program ('fuser -v PATH' may tell which)". A process that has ended is never named.
+std::string LockHolderText(const std::vector<pid_t>& holders, const std::string& path);
+
+// Takes the write lock on a new file (open for writing) that nobody else can know yet;
+// 0, or an error number. A file system without locks counts as done.
+[[nodiscard]] int LockNewFile(int fd);
+
+}  // namespace areaedit
