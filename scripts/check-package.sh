@@ -41,7 +41,7 @@ cmake --build --preset release -j "$(nproc)" >/dev/null
 cmake --install build/release --prefix "$prefix" >/dev/null
 for file in bin/areaedit bin/areactl \
   share/man/man1/areaedit.1.gz share/man/man1/areactl.1.gz \
-  share/bash-completion/completions/areactl \
+  share/bash-completion/completions/areactl share/bash-completion/completions/areaedit \
   share/doc/areaedit/README.md.gz share/doc/areaedit/copyright \
   share/doc/areaedit/changelog.gz share/doc/areaedit/examples/vaskfile.dat \
   share/doc/areaedit/examples/vaskfile.json share/doc/areaedit/examples/vaskfile.svg; do

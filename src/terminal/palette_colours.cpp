@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "console/console.hpp"
 #include "terminal/palette_256.hpp"
@@ -145,6 +147,88 @@ void KeepFrameStepsVisible(uint32_t (&background)[16], const int (&distances)[16
   }
 }
 
+// The hue of a colour in degrees, or -1 for a grey, which has none.
+double HueOf(Rgb c) {
+  const int high = std::max({c.Red, c.Green, c.Blue});
+  const int low = std::min({c.Red, c.Green, c.Blue});
+  if (high - low < 8) return -1;
+  const double span = high - low;
+  double hue = 0;
+  if (high == c.Red) {
+    hue = 60 * std::fmod((c.Green - c.Blue) / span + 6, 6.0);
+  } else if (high == c.Green) {
+    hue = 60 * ((c.Blue - c.Red) / span + 2);
+  } else {
+    hue = 60 * ((c.Red - c.Green) / span + 4);
+  }
+  return hue;
+}
+
+// The turn from hue a to hue b, -180 to 180 degrees.
+double HueTurn(double a, double b) {
+  double turn = std::fmod(b - a + 540, 360.0) - 180;
+  return turn;
+}
+
+// The frame's four tints turn one way round the colour circle, from a blue green at
+// the top to an orange brown at the bottom. The nearest standard colours lose that
+// (grey, yellow, grey, yellow with 16; green, yellow, red, yellow with 8): the shading
+// becomes stripes. Where the tints' hues turn one way, the frame takes the four
+// distinct plain colours (black and grey left out) whose hues turn the same way, by
+// less than a full circle, with the hues nearest to the tints' in sum (of these, the
+// colours nearest to the tints): cyan, green, brown or yellow, red. False, and nothing
+// changed, where the tints have no such order or no four colours keep it.
+bool OrderFrameByHue(uint32_t (&background)[16], const TextTints& tints,
+                     const int (&distances)[16][16]) {
+  double hue[kFrameLast + 1];
+  for (int c = kFrameFirst; c <= kFrameLast; ++c) {
+    hue[c] = HueOf(tints[c]);
+    if (hue[c] < 0) return false;
+  }
+  const double direction = HueTurn(hue[kFrameFirst], hue[kFrameFirst + 1]);
+  for (int c = kFrameFirst + 1; c <= kFrameLast; ++c) {
+    if (HueTurn(hue[c - 1], hue[c]) * direction <= 0) return false;
+  }
+  // The plain colours only: their bright forms would put a light step into a ramp of
+  // dark tints, and the 8 are what every terminal has.
+  std::vector<int> chromatic;
+  for (int i = 1; i < 8; ++i) {
+    if (HueOf(kStandardColours[i]) >= 0) chromatic.push_back(i);
+  }
+  int best[kFrameLast + 1] = {};
+  std::pair<double, long> bestCost{-1, 0};  // the hues' error, then the distance
+  int pick[kFrameLast + 1] = {};
+  // Four of at most 6 colours: a few hundred tries, once when the colours are chosen.
+  const auto search = [&](auto& self, int c, double turned) -> void {
+    if (c > kFrameLast) {
+      std::pair<double, long> cost{0, 0};
+      for (int k = kFrameFirst; k <= kFrameLast; ++k) {
+        cost.first += std::abs(HueTurn(hue[k], HueOf(kStandardColours[pick[k]])));
+        cost.second += distances[k][pick[k]];
+      }
+      if (bestCost.first < 0 || cost < bestCost) {
+        bestCost = cost;
+        std::copy(std::begin(pick), std::end(pick), std::begin(best));
+      }
+      return;
+    }
+    for (int i : chromatic) {
+      if (std::find(pick + kFrameFirst, pick + c, i) != pick + c) continue;
+      double turn = 0;
+      if (c > kFrameFirst) {
+        turn = HueTurn(HueOf(kStandardColours[pick[c - 1]]), HueOf(kStandardColours[i]));
+        if (turn * direction <= 0 || std::abs(turned + turn) >= 360) continue;
+      }
+      pick[c] = i;
+      self(self, c + 1, turned + turn);
+    }
+  };
+  search(search, kFrameFirst, 0);
+  if (bestCost.first < 0) return false;
+  for (int c = kFrameFirst; c <= kFrameLast; ++c) background[c] = static_cast<uint32_t>(best[c]);
+  return true;
+}
+
 // Text in the 16 colours, or in the 8 plain ones where bold need not brighten: an
 // xterm with boldColors off, mlterm, and others show bold in the same colour, so
 // readability cannot hang on it. Bold is added only where the text's nearest colour is
@@ -162,7 +246,9 @@ void ResolveStandard(TextColours& colours, const TextTints& tints, ColourMode mo
     luminance[c] = RelativeLuminance(tints[c]);
     colours.Background[c] = static_cast<uint32_t>(NearestIn(distances[c], count));
   }
-  KeepFrameStepsVisible(colours.Background, distances, count);
+  if (!OrderFrameByHue(colours.Background, tints, distances)) {
+    KeepFrameStepsVisible(colours.Background, distances, count);
+  }
   for (int f = 0; f < 16; ++f) {
     // The frame's own colour where it has one, so that its shades match its blocks.
     const int preferred = f < 8 ? static_cast<int>(colours.Background[f]) : nearest[f];

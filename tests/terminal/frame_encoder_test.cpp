@@ -351,7 +351,15 @@ TEST(FrameEncoder, TheFrameKeepsVisibleStepsAndTheTintsTheirHue) {
       EXPECT_NE(shown[c].background, shown[c - 1].background) << "colour " << c;
       EXPECT_NE(shown[c].background, shown[0].background) << "colour " << c;
     }
-    if (count < 256) continue;
+    if (count < 256) {
+      // The tints turn from a blue green to an orange brown; with 8 or 16 colours the
+      // frame keeps that order by hue (it alternated grey, yellow, grey, yellow with
+      // 16): cyan, green, brown (yellow on xterm), red.
+      std::vector<int> frame;
+      for (int c = 1; c <= 4; ++c) frame.push_back(shown[c].background);
+      EXPECT_EQ(frame, (std::vector<int>{6, 2, 3, 1}));
+      continue;
+    }
     for (int c = 2; c <= 4; ++c) {
       EXPECT_GT(ToOkLab(ColourOf256(shown[c].background)).L,
                 ToOkLab(ColourOf256(shown[c - 1].background)).L)

@@ -72,7 +72,7 @@ std::vector<WireStep> Steps() {
       {"PgUp", {kPgUp}, {108, 82, 49, 51}},
       {"Enter into a directory of 20", {kEnter}, {2324, 1730, 1214, 1280}},
       {"Left out of it", {kLeft}, {2287, 1708, 1222, 1296}},
-      {"Enter into a directory of 3", {kDown, kEnter}, {694, 541, 409, 418}},
+      {"Enter into a directory of 3", {kDown, kEnter}, {694, 541, 409, 421}},
       {"M, which clears the menu box", {Key::Char('m')}, {294, 279, 257, 257}},
       {"L", {Key::Char('l')}, {101, 94, 83, 83}},
       {"first echoed character", {Key::Char('a')}, {19, 12, 6, 9}},
