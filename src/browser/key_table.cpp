@@ -77,7 +77,8 @@ std::vector<std::string> PanelGroups(bool readOnly) {
       groups.push_back(names + " " + std::string(last));
       names.clear();
     }
-    names += (names.empty() ? "" : " ") + std::string(binding.name);
+    if (!names.empty()) names += ' ';
+    names += binding.name;
     last = text;
   }
   if (!names.empty()) groups.push_back(names + " " + std::string(last));
@@ -103,7 +104,8 @@ std::vector<KeyListLine> KeyList() {
   std::vector<KeyListLine> lines;
   for (const KeyBinding& binding : kLoopKeys) {
     if (!lines.empty() && lines.back().help == binding.help) {
-      lines.back().names += ", " + std::string(binding.name);
+      lines.back().names += ", ";
+      lines.back().names += binding.name;
     } else {
       lines.push_back({std::string(binding.name), binding.help});
     }
