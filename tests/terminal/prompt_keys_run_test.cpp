@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "model/cp437.hpp"
 #include "terminal/editor_in_pty.hpp"
 
 namespace areaedit {
@@ -55,6 +56,25 @@ Outcome AtTheKindQuestion(uint8_t scanCode) {
 Outcome InAnInlineEditor(uint8_t scanCode) {
   return scanCode >= 32 && scanCode <= 126 ? Outcome::Acts : Outcome::Ignored;
 }
+// The glyph a byte shows as.
+std::string Glyph(uint8_t byte) {
+  std::string text;
+  AppendUtf8(text, Cp437ToUnicode(byte));
+  return text;
+}
+// What the screen shows after an acting key, where it says which key it took: the
+// kind question echoes the scan code's character (F10's D goes on to the name), the
+// editors append it to the name 'Games' and to the number of 'New uploads'.
+std::string KindAnswered(uint8_t scanCode) {
+  return scanCode == 'D' ? "Enter dir description:" : "[L]ist or [D]irectory? " + Glyph(scanCode);
+}
+std::string NameTyped(uint8_t scanCode) {
+  return "Games" + Glyph(scanCode) + " ";
+}
+std::string NumberTyped(uint8_t scanCode) {
+  return "list #1" + Glyph(scanCode) + " )";
+}
+
 Outcome Never(uint8_t) {
   return Outcome::Ignored;
 }
@@ -67,20 +87,21 @@ struct Prompt {
   const char* reach;  // the keys that open it, from the first screen
   const char* shows;  // on the screen while it waits
   Outcome (*outcome)(uint8_t scanCode);
+  std::string (*acted)(uint8_t scanCode) = nullptr;  // shown after an acting key
   bool replaceFile = false;  // another program replaces the file before the keys
 };
 
 const Prompt kPrompts[] = {
     {"selection loop", "\x1b[B", "Your Selection:", InTheLoop},
-    {"kind question", "m", "[L]ist or [D]irectory?", AtTheKindQuestion},
+    {"kind question", "m", "[L]ist or [D]irectory?", AtTheKindQuestion, KindAnswered},
     {"name line", "md", "Enter dir description:", Never},
     {"list number line", "mlx\r", "this list?", Never},
     {"find line", "/", "Find which name?", Never},
     {"delete confirmation", "d", "[Y]es/[N]o:", Never},
-    {"name editor", "e", "Edit the name.", InAnInlineEditor},
-    {"list number editor", "\x1b[Bc", "Edit the list number.", InAnInlineEditor},
+    {"name editor", "e", "Edit the name.", InAnInlineEditor, NameTyped},
+    {"list number editor", "\x1b[Bc", "Edit the list number.", InAnInlineEditor, NumberTyped},
     {"message and wait", "\x1bOP", "Press any key to go on.", Always},
-    {"replaced file question", "x", "[K]eep it?", Never, true},
+    {"replaced file question", "x", "[K]eep it?", Never, nullptr, true},
 };
 
 class PromptKeysRun : public RealTerminal, public ::testing::WithParamInterface<Prompt> {
@@ -144,6 +165,10 @@ TEST_P(PromptKeysRun, EveryExtendedKeyAndCtrlC) {
     editor->Send(key.bytes);
     if (outcome == Outcome::Acts) {
       EXPECT_TRUE(editor->PumpUntil([&] { return Snapshot(*editor) != before; }, 5s));
+      if (prompt.acted != nullptr) {
+        const std::string shown = prompt.acted(key.scanCode);
+        EXPECT_TRUE(editor->PumpUntil([&] { return editor->ScreenShows(shown); }, 5s)) << shown;
+      }
     } else {
       EXPECT_TRUE(editor->PumpUntil(
           [&] {
