@@ -19,6 +19,7 @@
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -68,6 +69,7 @@ void SaveAs(const char* program, std::initializer_list<const char*> arguments, c
 // version they replace comes back as a generation, byte for byte, and the log says
 // who saved, with what, and what changed, in the order of the saves.
 TEST_F(History, SavesByBothProgramsAndTwoUsersKeepEveryVersionAndSayWhoChangedWhat) {
+  if (!RunsAsTwoUsers()) return;  // root gives the file away and saves as its owner
   EntryTable renamed = TableWithSlots({2});
   renamed[2].Name.Assign("Renamed");
   const std::vector<Bytes> versions = {
@@ -157,6 +159,7 @@ TEST_F(History, AReplacedFileWithoutABackupIsKeptAsACopy) {
 // goes on and says why no generation was kept; nothing is written into or through
 // what stands there, and a folder open to all is narrowed before it is used.
 TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
+  if (!RunsAsTwoUsers()) return;  // root plants folders that belong to another user
   const std::string elsewhere = folder + "/elsewhere";
   const struct {
     const char* what;
