@@ -118,6 +118,10 @@ TEST_F(AreactlRun, AWrongCommandLineSaysWhatAndEndsWithTheUsage) {
       {"check a b c", "areactl: check: unexpected arguments 'b' 'c'\n"},
       {"diff a", "areactl: diff: missing B\nUsage: areactl diff [--json] A B\n"},
       {"renumber x", "areactl: renumber: missing N\n"},
+      {"rm --dry-run=no Games", "areactl: rm: --dry-run takes no value\n"},
+      {"--json check",
+       "areactl: unknown option '--json' (options follow the subcommand)\n"
+       "Usage: areactl SUBCOMMAND [ARGUMENTS]\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Areactl(c.arguments);

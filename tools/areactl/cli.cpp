@@ -249,7 +249,15 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   DeclareEditCommands(line);
   DeclareQueryCommands(line);
   app.footer(kFooter);
-  for (CLI::App* command : app.get_subcommands({})) command->footer(kSubcommandFooter);
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->footer(kSubcommandFooter);
+    // "--dry-run=no" would read as the opposite of its name: a flag takes no value.
+    // Before the --wait options are added, which do take one (--wait=SECONDS).
+    for (CLI::Option* option : command->get_options()) {
+      if (option->nonpositional() && option->get_expected_max() == 0)
+        option->disable_flag_override();
+    }
+  }
   std::string wait;
   const std::vector<CLI::Option*> waits = DeclareWaitOptions(app, wait);
 
@@ -268,6 +276,11 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (argc <= 1) return refuse(&app, "missing subcommand");
   if (argv[1][0] != '-' && named == nullptr) {
     return refuse(&app, "no subcommand '" + Printable(argv[1]) + "'");
+  }
+  const std::string first = argv[1];
+  if (first != "-h" && first != "--help" && first != "--version" && first.starts_with('-')) {
+    return refuse(&app,
+                  "unknown option '" + Printable(first) + "' (options follow the subcommand)");
   }
   try {
     app.parse(argc, argv);
