@@ -181,7 +181,8 @@ TEST_F(AreactlRun, HelpAndVersion) {
                            std::istreambuf_iterator<char>());
   int commands = 0;
   for (const char* command : {"check", "tree", "export", "import", "init", "add", "rm", "mv",
-                              "rename", "renumber", "find", "fix", "diff"}) {
+                              "rename", "renumber", "find", "fix", "diff", "log", "history",
+                              "restore"}) {
     EXPECT_NE(list.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     EXPECT_NE(help.out.find(std::string("  areactl ") + command + " ", examples), std::string::npos)
         << command;

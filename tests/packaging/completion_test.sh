@@ -32,8 +32,8 @@ expect() {
     fi
 }
 
-expect "areactl " "--help --version add check diff export find fix import init mv rename renumber rm tree"
-expect "areactl re" "rename renumber"
+expect "areactl " "--help --version add check diff export find fix history import init log mv rename renumber restore rm tree"
+expect "areactl re" "rename renumber restore"
 expect "areactl export --" "--help --tree"
 expect "areactl check --j" "--json"
 expect "areactl rm --" "--dry-run --help --wait"

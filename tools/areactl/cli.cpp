@@ -42,6 +42,14 @@ constexpr const char* kFooter =
     "  areactl find '#11'\n"
     "  areactl fix --dry-run\n"
     "  areactl diff vaskfile.bak vaskfile.dat\n"
+    "  areactl log --since 2026-12-24\n"
+    "  areactl history --json\n"
+    "  areactl restore @-1\n"
+    "\n"
+    "Every save keeps the version it replaces in .vaskfile.history beside the file and\n"
+    "logs the change there; FILE@-1 (one save back), FILE@#41 (generation 41) or\n"
+    "FILE@2026-12-24T10:00 (in force then, UTC) names a kept version wherever a file is\n"
+    "read.\n"
     "\n"
     "A change takes the file's write lock first, as the editor does: while another writer\n"
     "holds it the change is refused with exit code 75, or with --wait waits for it,\n"
@@ -70,6 +78,9 @@ struct Arguments {
   MoveOptions move;
   RenameOptions rename;
   RenumberOptions renumber;
+  LogOptions log;
+  RestoreOptions restore;
+  std::vector<std::string> restoreWords;  // [FILE] GENERATION
 };
 
 // The parser with what it fills in, and what to run for the subcommand it finds.
@@ -224,13 +235,49 @@ void DeclareQueryCommands(CommandLine& line) {
 // --wait, all filling in wait.
 std::vector<CLI::Option*> DeclareWaitOptions(CLI::App& app, std::string& wait) {
   std::vector<CLI::Option*> waits;
-  for (const char* name : {"import", "init", "add", "rm", "mv", "rename", "renumber", "fix"}) {
+  for (const char* name :
+       {"import", "init", "add", "rm", "mv", "rename", "renumber", "fix", "restore"}) {
     waits.push_back(app.get_subcommand(name)->add_flag(
         "--wait{forever}", wait,
         "while another program holds the file for writing, wait for it (--wait=SECONDS: at "
         "most that long)"));
   }
   return waits;
+}
+
+void DeclareHistoryCommands(CommandLine& line) {
+  // The bodies run after this returns: they reach the arguments through line, which
+  // outlives them.
+  Arguments& a = line.a;
+  CLI::App* log = line.app.add_subcommand(
+      "log", "The changes saved to FILE, newest first: when, who, with what, and what changed");
+  AddFile(log, a.log.file);
+  log->add_option("--since", a.log.since, "only saves from TIME on (UTC, 2026-12-24T10:00)");
+  log->add_option("--user", a.log.user,
+                  "only saves by the user NAME (real, effective, login, sudo)");
+  log->add_flag("--json", a.log.asJson, "the log's records as JSON");
+  line.run.emplace_back(log, [&line] { return LogCommand(line.a.log, line.out, line.err); });
+
+  CLI::App* history = line.app.add_subcommand(
+      "history", "The generations of FILE, newest first, each with the save that replaced it");
+  AddFile(history, a.file);
+  history->add_flag("--json", a.asJson, "the generations as JSON");
+  line.run.emplace_back(
+      history, [&line] { return HistoryCommand(line.a.file, line.a.asJson, line.out, line.err); });
+
+  CLI::App* restore = line.app.add_subcommand(
+      "restore",
+      "Put GENERATION (@-1, @#41, or a time) back as a new save, which is itself kept and "
+      "logged; the changes it makes are listed");
+  restore->add_option("WORDS", a.restoreWords, "[FILE] GENERATION")->required()->expected(1, 2);
+  restore->add_flag("--dry-run", a.restore.dryRun, "list the changes; write nothing");
+  line.run.emplace_back(restore, [&line] {
+    RestoreOptions& options = line.a.restore;
+    const std::vector<std::string>& words = line.a.restoreWords;
+    if (words.size() == 2) options.file = words[0];
+    options.generation = words.back();
+    return RestoreCommand(options, line.out, line.err);
+  });
 }
 
 }  // namespace
@@ -248,6 +295,7 @@ int RunAreactl(int argc, const char* const* argv, std::ostream& out, std::ostrea
   DeclareWholeFileCommands(line);
   DeclareEditCommands(line);
   DeclareQueryCommands(line);
+  DeclareHistoryCommands(line);
   app.footer(kFooter);
   for (CLI::App* command : app.get_subcommands({})) {
     command->footer(kSubcommandFooter);

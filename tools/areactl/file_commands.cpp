@@ -65,10 +65,7 @@ bool RefusedAsFolder(const std::string& file, std::ostream& err) {
 int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (Status failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
-    return kExitUnreadable;
-  }
+  if (int code = ReadForReading(file, bytes, length, err)) return code;
   const CheckReport report = CheckStructure(file, bytes, length);
   out << (asJson ? DumpJson(CheckJson(report)) : CheckText(report));
   return report.problems > 0 ? kExitRefused : kExitOk;

@@ -7,6 +7,7 @@
 #include "areactl.hpp"
 #include "storage/beside_copy.hpp"
 #include "storage/file_errors.hpp"
+#include "storage/history_read.hpp"
 #include "storage/input_file.hpp"
 #include "storage/save_driver.hpp"
 #include "storage/structure_format.hpp"
@@ -51,13 +52,21 @@ int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable&
   return count;
 }
 
+int ReadForReading(const std::string& file, std::vector<uint8_t>& bytes, uint64_t& length,
+                   std::ostream& err) {
+  std::string problem;
+  if (Status failure = ReadVersion(file, kLargestStructure, bytes, length, problem)) {
+    err << "areactl: " << Printable(file) << ": "
+        << (problem.empty() ? Explain(failure) : Printable(problem)) << "\n";
+    return kExitUnreadable;
+  }
+  return kExitOk;
+}
+
 int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::ostream& err) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (Status failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
-    err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
-    return kExitUnreadable;
-  }
+  if (int code = ReadForReading(file, bytes, length, err)) return code;
   std::string warning;
   count = ReadWhatIsThere(bytes, length, table, warning);
   if (!warning.empty()) {

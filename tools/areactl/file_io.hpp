@@ -48,6 +48,12 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
 int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
                     std::string& warning);
 
+// The first 31002 bytes of file and its length, for the subcommands that only read:
+// file may name a version that its history keeps (FILE@-1, FILE@2026-12-24T10:00,
+// storage/history_read.hpp). A file that cannot be read gives kExitUnreadable.
+int ReadForReading(const std::string& file, std::vector<uint8_t>& bytes, uint64_t& length,
+                   std::ostream& err);
+
 // Reads as much of file as it holds, with a warning on err where that is not what the
 // editor would load. Only a file that cannot be read gives kExitUnreadable.
 int LoadLeniently(const std::string& file, EntryTable& table, int& count, std::ostream& err);

@@ -58,4 +58,20 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
 int DiffCommand(const std::string& before, const std::string& after, bool asJson, std::ostream& out,
                 std::ostream& err);
 
+struct LogOptions {
+  std::string file = kStructureFileName;
+  std::string since;  // a time, UTC
+  std::string user;
+  bool asJson = false;
+};
+int LogCommand(const LogOptions& options, std::ostream& out, std::ostream& err);
+int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err);
+
+struct RestoreOptions {
+  std::string file = kStructureFileName;
+  std::string generation;  // @-N, @#N or a time, with or without the "@"
+  bool dryRun = false;
+};
+int RestoreCommand(const RestoreOptions& options, std::ostream& out, std::ostream& err);
+
 }  // namespace areaedit::areactl

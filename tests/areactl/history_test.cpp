@@ -1,0 +1,120 @@
+// log, history and restore, and versions named as FILE@-N and FILE@TIME wherever a
+// file is read.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file_io.hpp"
+#include "fixtures.hpp"
+#include "run_support.hpp"
+#include "storage/storage_support.hpp"
+
+namespace areaedit::testing {
+namespace {
+
+class AreactlHistory : public InTemporaryFolder {};
+
+// Saves bytes over the file as any of areactl's writers does.
+void Save(const std::vector<uint8_t>& bytes) {
+  std::ostringstream err;
+  ASSERT_EQ(areactl::WriteStructureFile(kFile, bytes, Overwrite::Allowed, err), 0) << err.str();
+}
+
+// Five versions, a damaged one among them, each replaced by the next save. Every
+// generation restored gives back its bytes exactly, whichever way it is named, and a
+// restore is itself a save that keeps what it replaced, so another restore undoes it.
+TEST_F(AreactlHistory, RestoringAnyGenerationGivesBackItsBytesAndCanBeUndone) {
+  const std::vector<std::vector<uint8_t>> versions = {
+      File({List("Files", 0, 3)}),
+      File({List("Files", 0, 3), Directory("Games", 0)}),
+      File(3, {List("Files", 0, 3), Directory("Games", 0)}),  // ends inside record 3
+      File({List("Files", 0, 4), Directory("Games", 0)}),
+      File({List("Files", 0, 4), Directory("Games", 0), List("Arcade", 2, 11)}),
+  };
+  WriteFile(kFile, versions[0]);
+  for (size_t k = 1; k < versions.size(); ++k) Save(versions[k]);
+  for (int back = 1; back <= 4; ++back) {
+    SCOPED_TRACE("@-" + std::to_string(back));
+    const std::vector<uint8_t>& version = versions[versions.size() - 1 - back];
+    // Readers take the generation by its name: export gives what a file of those
+    // bytes gives.
+    WriteFile("copy.dat", version);
+    EXPECT_EQ(RunTool({"export", "vaskfile.dat@-" + std::to_string(back)}).out,
+              RunTool({"export", "copy.dat"}).out);
+  }
+  const auto current = [] { return ReadFile(kFile); };
+  for (const std::string generation : {"@#1", "@#2", "@#3", "-1", "@-1"}) {
+    SCOPED_TRACE(generation);
+    const std::vector<uint8_t> before = current();
+    const AreactlResult dry = RunTool({"restore", "--dry-run", generation});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(current(), before) << "a dry run writes nothing";
+    const AreactlResult restored = RunTool({"restore", kFile, generation});
+    EXPECT_EQ(restored.code, 0) << restored.err;
+    EXPECT_NE(restored.out.find(" restored, "), std::string::npos) << restored.out;
+    if (generation.find('#') != std::string::npos) {
+      EXPECT_EQ(current(), versions[generation.back() - '1']);
+    } else {
+      // The restore before was kept as the newest generation: one step back undoes it.
+      EXPECT_EQ(RunTool({"diff", "vaskfile.dat@-2", kFile}).code, 0);
+    }
+  }
+  const AreactlResult none = RunTool({"restore", "@-99"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err,
+            "areactl: vaskfile.dat: no generation @-99: the history keeps 9; nothing "
+            "was changed\n");
+}
+
+// The log, newest first, one heading a save and its changes under it; filtered by
+// user and time; a line torn by a crash is skipped with a warning.
+TEST_F(AreactlHistory, TheLogSaysWhoChangedWhatNewestFirstAndSkipsATornLine) {
+  WriteFile(kFile, File({List("Files", 0, 3)}));
+  ASSERT_EQ(RunTool({"add", "Games", "--directory"}).code, 0);
+  ASSERT_EQ(RunTool({"rename", "Games", "Spiele und mehr"}).code, 0);
+  {
+    std::ofstream log(".vaskfile.history/changes.jsonl", std::ios::app);
+    log << "{\"time\":\"2026-";
+  }
+  const AreactlResult log = RunTool({"log"});
+  EXPECT_EQ(log.code, 0);
+  EXPECT_EQ(log.err,
+            "areactl: warning: vaskfile.dat: changes.jsonl line 3 is not a whole record (a save "
+            "cut short?); skipped\n");
+  const size_t rename = log.out.find("areactl rename Games 'Spiele und mehr'\n");
+  const size_t add = log.out.find("areactl add Games --directory\n");
+  ASSERT_NE(rename, std::string::npos) << log.out;
+  ASSERT_NE(add, std::string::npos) << log.out;
+  EXPECT_LT(rename, add) << "newest first";
+  EXPECT_NE(log.out.find("    renamed slot 2 from \"Games\" to \"Spiele und mehr\"\n"),
+            std::string::npos);
+  EXPECT_NE(log.out.find("    added Games  [slot 2, directory]\n"), std::string::npos);
+  EXPECT_NE(log.out.find("  root on "), std::string::npos);
+
+  EXPECT_EQ(RunTool({"log", "--user", "nobody"}).out, "");
+  EXPECT_EQ(RunTool({"log", "--since", "2100-01-01"}).out, "");
+  const nlohmann::json records =
+      nlohmann::json::parse(RunTool({"log", "--json", "--user", "root"}).out);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["subcommand"], "rename");
+  EXPECT_EQ(records[0]["generation"], 2);
+  EXPECT_EQ(records[1]["changes"][0]["change"], "added");
+
+  const AreactlResult history = RunTool({"history"});
+  EXPECT_EQ(history.code, 0);
+  EXPECT_NE(history.out.find("@-1  #2  "), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("  2 entries  replaced by root: areactl rename Games"),
+            std::string::npos)
+      << history.out;
+  EXPECT_NE(history.out.find("@-2  #1  "), std::string::npos);
+  EXPECT_EQ(RunTool({"diff", "vaskfile.dat@-1", kFile}).out,
+            "renamed slot 2 from \"Games\" to \"Spiele und mehr\"\n");
+}
+
+}  // namespace
+}  // namespace areaedit::testing

@@ -1,0 +1,241 @@
+// log, history and restore: the structure file's history, as the saves of both
+// programs keep it (storage/history_save.hpp).
+
+#include <ostream>
+#include <vector>
+
+#include "areactl.hpp"
+#include "file_io.hpp"
+#include "model/tree_diff.hpp"
+#include "storage/change_log.hpp"
+#include "storage/history_read.hpp"
+#include "subcommands.hpp"
+#include "wording.hpp"
+
+namespace areaedit::areactl {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// The file's history opened for reading; an exit code and a message where there is
+// none to read.
+int OpenFileHistory(const std::string& file, StructureFolder& folder, HistoryFolder& history,
+                    std::ostream& err) {
+  if (Status failure = folder.Open(file)) {
+    err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
+    return kExitUnreadable;
+  }
+  const HistoryState state = OpenHistoryToRead(folder, history);
+  if (state == HistoryState::Open) return kExitOk;
+  if (state == HistoryState::Missing) {
+    err << "areactl: " << Printable(file) << ": no history yet (" << history.Name()
+        << " is made by the first save)\n";
+    return kExitOk;
+  }
+  err << "areactl: " << Printable(file) << ": " << Printable(history.Problem()) << "\n";
+  return kExitRefused;
+}
+
+void WarnAboutLog(const std::string& file, const ChangeLog& log, std::ostream& err) {
+  for (const std::string& warning : log.Warnings) {
+    err << "areactl: warning: " << Printable(file) << ": " << warning << "\n";
+  }
+}
+
+// An argument as a POSIX shell would need it to get it back whole.
+std::string ShellQuoted(const std::string& argument) {
+  const bool plain = !argument.empty() && argument.find_first_not_of(
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789@%+=:,./_-") == std::string::npos;
+  if (plain) return argument;
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Text(const ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// "areactl rename @17 'Arcade games'": the program and what it was given.
+std::string CommandOf(const ordered_json& record) {
+  std::string command = Text(record["program"]);
+  if (!Text(record["subcommand"]).empty()) command += " " + Text(record["subcommand"]);
+  for (const auto& argument : record["arguments"]) command += " " + ShellQuoted(Text(argument));
+  return command;
+}
+
+bool ByUser(const ordered_json& record, const std::string& user) {
+  if (user.empty()) return true;
+  for (const char* field : {"user", "euser", "loginUser", "sudoUser"}) {
+    if (Text(record[field]) == user) return true;
+  }
+  return false;
+}
+
+void PrintRecord(const ordered_json& record, std::ostream& out) {
+  out << Text(record["time"]) << "  " << SaverOf(record) << " on " << Text(record["host"]) << "  "
+      << CommandOf(record) << "\n";
+  if (record["generation"].is_number()) {
+    out << "    the version before is generation #" << record["generation"].dump() << "\n";
+  } else if (!Text(record["noGeneration"]).empty()) {
+    out << "    no generation kept: " << Text(record["noGeneration"]) << "\n";
+  }
+  for (const auto& change : record["changes"]) out << "    " << Text(change["text"]) << "\n";
+  if (record["changes"].empty()) out << "    (no change)\n";
+}
+
+int EntriesOf(const std::vector<uint8_t>& bytes) {
+  EntryTable table{};
+  const int count = DecodeLeniently(bytes, table);
+  int entries = 0;
+  for (int slot = 1; slot <= count; ++slot) entries += table[slot].InUse != 0 ? 1 : 0;
+  return entries;
+}
+
+// The record of the save that replaced generation number, if the log has it.
+const ordered_json* ReplacedBy(const ChangeLog& log, uint64_t number) {
+  for (const ordered_json& record : log.Records) {
+    if (record["generation"].is_number() && record["generation"].get<uint64_t>() == number) {
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int LogCommand(const LogOptions& options, std::ostream& out, std::ostream& err) {
+  int64_t since = 0;
+  if (!options.since.empty() && !ParseUtcText(options.since, since)) {
+    err << "areactl: log: --since " << Printable(options.since)
+        << ": not a time (2026-12-24, 2026-12-24T10:00, 2026-12-24T10:00:00Z; UTC)\n";
+    return kExitUsage;
+  }
+  StructureFolder folder;
+  HistoryFolder history;
+  if (int code = OpenFileHistory(options.file, folder, history, err)) return code;
+  const ChangeLog log = history.IsOpen() ? ReadChangeLog(history.Fd()) : ChangeLog{};
+  WarnAboutLog(options.file, log, err);
+  ordered_json shown = ordered_json::array();
+  bool first = true;
+  for (auto record = log.Records.rbegin(); record != log.Records.rend(); ++record) {
+    int64_t time = 0;
+    if (!ParseUtcText(Text((*record)["time"]), time) || time < since) continue;
+    if (!ByUser(*record, options.user)) continue;
+    if (options.asJson) {
+      shown.push_back(*record);
+      continue;
+    }
+    if (!first) out << "\n";
+    first = false;
+    PrintRecord(*record, out);
+  }
+  if (options.asJson) out << DumpJson(shown);
+  return kExitOk;
+}
+
+int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
+  StructureFolder folder;
+  HistoryFolder history;
+  if (int code = OpenFileHistory(file, folder, history, err)) return code;
+  if (!history.IsOpen()) {
+    if (asJson) out << DumpJson(ordered_json::array());
+    return kExitOk;
+  }
+  const ChangeLog log = ReadChangeLog(history.Fd());
+  WarnAboutLog(file, log, err);
+  const std::vector<Generation> generations = ListGenerations(history.Fd());
+  ordered_json list = ordered_json::array();
+  const int kept = static_cast<int>(generations.size());
+  for (int back = 1; back <= kept; ++back) {
+    const Generation& generation = generations[kept - back];
+    std::vector<uint8_t> bytes;
+    uint64_t length = 0;
+    const bool read =
+        !ReadGeneration(history.Fd(), generation.Name, kLargestStructure, bytes, length);
+    const ordered_json* record = ReplacedBy(log, generation.Number);
+    if (asJson) {
+      ordered_json item;
+      item["back"] = -back;
+      item["generation"] = generation.Number;
+      item["replaced"] = UtcText(generation.ReplacedAt);
+      item["entries"] = read ? ordered_json(EntriesOf(bytes)) : ordered_json();
+      item["name"] = generation.Name;
+      item["replacedBy"] = record != nullptr ? *record : ordered_json();
+      list.push_back(std::move(item));
+      continue;
+    }
+    out << "@-" << back << "  #" << generation.Number << "  " << UtcText(generation.ReplacedAt)
+        << "  " << (read ? Plural(EntriesOf(bytes), "entry", "entries") : "unreadable") << "  ";
+    if (record != nullptr) {
+      out << "replaced by " << SaverOf(*record) << ": " << CommandOf(*record) << "\n";
+    } else {
+      out << "(no log record)\n";
+    }
+  }
+  if (asJson) out << DumpJson(list);
+  return kExitOk;
+}
+
+int RestoreCommand(const RestoreOptions& options, std::ostream& out, std::ostream& err) {
+  VersionName name;
+  std::string spec = options.generation;
+  if (!spec.starts_with('@')) spec = "@" + spec;
+  if (!SplitVersionName(options.file + spec, name)) {
+    err << "areactl: restore: " << Printable(options.generation)
+        << ": not a generation (@-1, @#41, or a time such as 2026-12-24T10:00)\n";
+    return kExitUsage;
+  }
+  StructureFolder folder;
+  if (int code = HoldForChange(options.file, folder, err)) return code;
+  std::vector<uint8_t> current;
+  uint64_t length = 0;
+  if (int code = ReadHeld(options.file, folder, current, length, err)) return code;
+  HistoryFolder history;
+  if (OpenHistoryToRead(folder, history) != HistoryState::Open) {
+    err << "areactl: " << Printable(options.file) << ": "
+        << (history.Problem().empty() ? "no history yet, so nothing to restore"
+                                      : Printable(history.Problem()))
+        << "; nothing was changed\n";
+    return kExitRefused;
+  }
+  const std::vector<Generation> generations = ListGenerations(history.Fd());
+  std::string problem;
+  const int chosen = ChooseGeneration(history.Fd(), generations, name, problem);
+  if (chosen < 0) {
+    err << "areactl: " << Printable(options.file) << ": "
+        << (chosen == -1 ? "that is the current version" : problem) << "; nothing was changed\n";
+    return kExitRefused;
+  }
+  const Generation& generation = generations[chosen];
+  std::vector<uint8_t> bytes;
+  uint64_t generationLength = 0;
+  if (Status failure =
+          ReadGeneration(history.Fd(), generation.Name, SIZE_MAX, bytes, generationLength)) {
+    err << "areactl: " << Printable(options.file) << ": generation #" << generation.Number << ": "
+        << Explain(failure) << "; nothing was changed\n";
+    return kExitUnreadable;
+  }
+  EntryTable before{};
+  EntryTable after{};
+  const int countBefore = DecodeLeniently(current, before);
+  const int countAfter = DecodeLeniently(bytes, after);
+  const std::vector<TreeChange> changes = DiffTrees({before, countBefore}, {after, countAfter});
+  for (const TreeChange& change : changes)
+    out << Printable(options.file) << ": " << change.Text << "\n";
+  const std::string what =
+      "generation #" + std::to_string(generation.Number) + " of " + UtcText(generation.ReplacedAt);
+  if (options.dryRun) {
+    out << Printable(options.file) << ": restoring " << what << " would make "
+        << Plural(static_cast<long long>(changes.size()), "change", "changes") << "\n";
+    return kExitOk;
+  }
+  if (int code = SaveHeld(options.file, folder, bytes, Overwrite::Allowed, err)) return code;
+  out << Printable(options.file) << ": " << what << " restored, "
+      << Plural(static_cast<long long>(changes.size()), "change", "changes") << " written\n";
+  return kExitOk;
+}
+
+}  // namespace areaedit::areactl
