@@ -269,7 +269,12 @@ void DeclareHistoryCommands(CommandLine& line) {
       "restore",
       "Put GENERATION (@-1, @#41, or a time) back as a new save, which is itself kept and "
       "logged; the changes it makes are listed");
-  restore->add_option("WORDS", a.restoreWords, "[FILE] GENERATION")->required()->expected(1, 2);
+  restore
+      ->add_option("GENERATION", a.restoreWords,
+                   "[FILE] GENERATION: the file (vaskfile.dat unless given), then @-1, @#41 or a "
+                   "time")
+      ->required()
+      ->expected(1, 2);
   restore->add_flag("--dry-run", a.restore.dryRun, "list the changes; write nothing");
   line.run.emplace_back(restore, [&line] {
     RestoreOptions& options = line.a.restore;
