@@ -87,6 +87,24 @@ void CompareRow(const Frame& frame, int y, bool repaint, const FrameWriter& writ
   }
 }
 
+// How many changed cells after x show just what x shows, where repeating x's glyph for
+// them is shorter than writing each; 0 otherwise.
+int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const OutputStyle& style) {
+  if (!style.RepeatCharacter) return 0;
+  int count = 0;
+  while (x + 1 + count < kScreenWidth && changed[x + 1 + count] &&
+         wanted[x + 1 + count] == wanted[x]) {
+    ++count;
+  }
+  // A repeat that leaves the cursor on the last column is taken by some terminals
+  // (libvterm among them) as one that filled the row, with the next character wrapped:
+  // the last of the run is then written as itself.
+  if (x + 1 + count == kScreenWidth - 1) --count;
+  const int writeCost = count * style.Glyphs[wanted[x].Character].Length;
+  const int repeatCost = 3 + (count > 1 ? DigitCount(count) : 0);  // ESC [ count b
+  return writeCost > repeatCost ? count : 0;
+}
+
 void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
   const ShownCell* wanted = row.wanted;
   for (int x = 0; x <= row.lastChanged;) {
@@ -102,7 +120,9 @@ void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
       x += run;
     } else {
       WriteCell(x, y, wanted[x], PenFor(x, wanted, row.changed, writer.shadow), writer);
-      ++x;
+      const int repeats = RepeatableRun(x, wanted, row.changed, writer.style);
+      if (repeats > 0) RepeatCell(x + 1, repeats, y, wanted[x], writer);
+      x += 1 + repeats;
     }
   }
 }

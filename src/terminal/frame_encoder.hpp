@@ -6,10 +6,10 @@
 // stands, so that it sends only changed cells and takes the shortest way to each: a
 // relative move, a carriage return, backspaces, or writing an unchanged cell again
 // where that is shorter. Runs of blanks are erased where the terminal erases in the
-// current background colour, and cells that moved one cell along a row are moved by
-// the terminal where it can. Colours come from the frame's colour registers through
-// the text-colour mapping, so retinted registers show, and a change of a register
-// repaints the cells that use it.
+// current background colour, cells that moved one cell along a row are moved by the
+// terminal where it can, and runs of one glyph are repeated by it where it can. Colours come from
+// the frame's colour registers through the text-colour mapping, so retinted registers show, and a
+// change of a register repaints the cells that use it.
 //
 // Written here rather than left to curses: curses would own the terminal and its
 // signals, knows colour pairs rather than 256 freely retinted registers, and cannot
@@ -40,6 +40,9 @@ struct OutputStyle {
   // row, as typing into the middle of a line moves them, is then moved by the terminal
   // instead of drawn again, where that is shorter.
   bool InsertDeleteCharacters = false;
+  // Whether the terminal repeats the character just written (REP, ESC [ n b): a run of
+  // one glyph in one look is then written once and repeated, where that is shorter.
+  bool RepeatCharacter = false;
 };
 
 OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,

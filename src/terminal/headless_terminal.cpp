@@ -7,6 +7,7 @@ OutputStyle XtermStyle(ColourMode mode) {
   style.EraseCharacters = true;
   style.EraseLineEnd = true;
   style.InsertDeleteCharacters = true;
+  style.RepeatCharacter = true;
   return style;
 }
 

@@ -24,9 +24,9 @@ struct KeyScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The style of a terminal that erases in its background colour and inserts and deletes
-// characters, as xterm's description says, in Unicode and the given colours: what the
-// wire-byte checks and the byte benchmark encode for.
+// The style of a terminal that erases in its background colour, inserts and deletes
+// characters and repeats the last one, as xterm's description says, in Unicode and the
+// given colours: what the wire-byte checks and the byte benchmark encode for.
 OutputStyle XtermStyle(ColourMode mode);
 
 class HeadlessTerminal final : public Terminal {

@@ -171,6 +171,14 @@ void EraseCells(int x, int end, int y, const ShownCell* wanted, FrameWriter& wri
   for (int i = x; i < end; ++i) writer.shadow.Cells[y * kScreenWidth + i] = wanted[i];
 }
 
+void RepeatCell(int x, int count, int y, const ShownCell& cell, FrameWriter& writer) {
+  writer.out += "\x1b[";
+  if (count > 1) AppendNumber(writer.out, count);
+  writer.out += 'b';
+  std::fill_n(&writer.shadow.Cells[y * kScreenWidth + x], count, cell);
+  writer.shadow.CursorX = x + count;  // kCursorPastEnd after the last column
+}
+
 // The character at x deleted: the rest of row y moves one cell left. Recorded at once,
 // since the moves that follow may write cells again as the shadow has them.
 void DeleteCharacter(int x, int y, FrameWriter& writer) {

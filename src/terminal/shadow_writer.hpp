@@ -35,6 +35,9 @@ void WriteCell(int x, int y, const ShownCell& wanted, const Pen& pen, FrameWrite
 // Blanks from x to end - 1 of row y erased at once, the cursor staying at x.
 void EraseCells(int x, int end, int y, const ShownCell* wanted, FrameWriter& writer);
 
+// The cell just written, at x - 1 with the cursor at x, repeated count times from x on.
+void RepeatCell(int x, int count, int y, const ShownCell& cell, FrameWriter& writer);
+
 // The character at x deleted: the rest of row y moves one cell left.
 void DeleteCharacter(int x, int y, FrameWriter& writer);
 

@@ -85,7 +85,7 @@ OutputStyle ChooseGlyphsAndColours(const TerminalEnvironment& environment, bool 
   return MakeOutputStyle(mode, GlyphSet::LineDrawing, lineDrawing);
 }
 
-// The encoder erases, inserts and deletes in the standard sequences, so a terminal's
+// The encoder erases, inserts, deletes and repeats in the standard sequences, so a terminal's
 // abilities count only where its description gives exactly those. Erasing counts only
 // where what is erased takes the current background colour (bce); elsewhere an erased
 // cell would show the terminal's own background instead of the picture's. An inserted
@@ -99,6 +99,8 @@ OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described,
   style.InsertDeleteCharacters =
       (TerminfoString("ich1") == "\x1b[@" || TerminfoString("ich") == "\x1b[%p1%d@") &&
       (TerminfoString("dch1") == "\x1b[P" || TerminfoString("dch") == "\x1b[%p1%dP");
+  // The character, then how many more of it: the form xterm's description gives.
+  style.RepeatCharacter = TerminfoString("rep") == "%p1%c\x1b[%p2%{1}%-%db";
   return style;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -508,24 +509,69 @@ TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
   EXPECT_LT(erasing.bytes, plain.bytes);
 }
 
+// The picture on a fresh console, drawn in 24-bit colour by a terminal that erases, and
+// a seeded source of random numbers below a bound: what the random-frame tests of one
+// ability against the plain style start from.
+struct RandomFrames {
+  explicit RandomFrames(uint32_t start) : seed(start) {
+    LoadPalette();
+    DrawBackground();
+    plain.style.EraseCharacters = true;
+    plain.style.EraseLineEnd = true;
+  }
+  uint32_t Next(uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  }
+  ConsoleSession session;
+  EncodedScreen plain{MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode)};
+  uint32_t seed;
+};
+
+// Random frames of runs of one glyph in one colour, ending anywhere and often on the
+// row's last two cells, each fed into libvterm: with the terminal repeating the glyph
+// and without, the screen is the console's, cell for cell, after every frame, and
+// repeating costs less.
+TEST(FrameEncoder, RepeatedGlyphsShowTheSameScreen) {
+  RandomFrames random(2512);
+  EncodedScreen& plain = random.plain;
+  EncodedScreen repeating(plain.style);
+  repeating.style.RepeatCharacter = true;
+  auto next = [&random](uint32_t below) { return random.Next(below); };
+  bool repeated = false;
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int change = next(4); change >= 0; --change) {
+      const int y = static_cast<int>(next(25));
+      const int end = next(3) == 0 ? 78 + static_cast<int>(next(2)) : static_cast<int>(next(80));
+      const int x = static_cast<int>(next(static_cast<uint32_t>(end) + 1));
+      const Cell cell{static_cast<uint8_t>("a \xB0\xB1\xDB"[next(5)]),
+                      static_cast<uint8_t>(next(256))};
+      for (int i = x; i <= end; ++i) ScreenCells[y * kScreenWidth + i] = cell;
+    }
+    MoveCursor(static_cast<int>(next(80)) + 1, static_cast<int>(next(25)) + 1);
+    plain.Show();
+    const std::string repeatingOut = repeating.Show();
+    ASSERT_EQ(plain.Difference(), "") << "plain, frame " << frame;
+    ASSERT_EQ(repeating.Difference(), "") << "repeating, frame " << frame;
+    for (size_t i = 2; i < repeatingOut.size(); ++i) {
+      const char before = repeatingOut[i - 1];
+      repeated = repeated || (repeatingOut[i] == 'b' && (before == '[' || std::isdigit(before)));
+    }
+  }
+  EXPECT_TRUE(repeated);
+  EXPECT_LT(repeating.bytes, plain.bytes);
+}
+
 // Random frames in which runs of a row move one cell, right (a character typed into the
 // middle of a line) or left (one deleted), among plain changes, up to the row's last
 // cell, each fed into libvterm: with the terminal moving the cells and without, the
 // screen is the console's, cell for cell, after every frame, and moving costs less.
 TEST(FrameEncoder, CellsMovedByTheTerminalShowTheSameScreen) {
-  ConsoleSession session;
-  LoadPalette();
-  DrawBackground();
-  EncodedScreen plain(MakeOutputStyle(ColourMode::Direct, GlyphSet::Unicode));
-  plain.style.EraseCharacters = true;
-  plain.style.EraseLineEnd = true;
+  RandomFrames random(4711);
+  EncodedScreen& plain = random.plain;
   EncodedScreen moving(plain.style);
   moving.style.InsertDeleteCharacters = true;
-  uint32_t seed = 4711;
-  auto next = [&seed](uint32_t below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % below;
-  };
+  auto next = [&random](uint32_t below) { return random.Next(below); };
   // Mostly from a few cells, so that neighbours are often alike, as in text and blanks.
   auto randomCell = [&] {
     if (next(4)) {

@@ -70,9 +70,9 @@ std::vector<WireStep> Steps() {
       {"Up", {kUp}, {106, 80, 47, 49}},
       {"PgDn", {kPgDn}, {111, 82, 49, 51}},
       {"PgUp", {kPgUp}, {108, 82, 49, 51}},
-      {"Enter into a directory of 20", {kEnter}, {2324, 1730, 1214, 1280}},
-      {"Left out of it", {kLeft}, {2287, 1708, 1222, 1296}},
-      {"Enter into a directory of 3", {kDown, kEnter}, {694, 541, 409, 421}},
+      {"Enter into a directory of 20", {kEnter}, {2319, 1725, 1209, 1275}},
+      {"Left out of it", {kLeft}, {2217, 1638, 1152, 1226}},
+      {"Enter into a directory of 3", {kDown, kEnter}, {689, 536, 404, 416}},
       {"M, which clears the menu box", {Key::Char('m')}, {294, 279, 257, 257}},
       {"L", {Key::Char('l')}, {101, 94, 83, 83}},
       {"first echoed character", {Key::Char('a')}, {19, 12, 6, 9}},
@@ -81,7 +81,7 @@ std::vector<WireStep> Steps() {
       {"echoed digit", {Key::Char('7')}, {19, 12, 6, 6}},
       {"Enter after the number", {kEnter}, {464, 363, 297, 315}},
       {"D, which clears the menu box", {Key::Char('d')}, {132, 117, 95, 95}},
-      {"N", {Key::Char('n')}, {273, 260, 243, 243}},
+      {"N", {Key::Char('n')}, {272, 259, 242, 242}},
       {"E", {Key::Char('e')}, {206, 169, 129, 131}},
       // The first character moves the right marker and the size text; from the second on
       // the pen is already in the name's colours.
