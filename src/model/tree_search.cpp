@@ -49,18 +49,23 @@ void OrderTree(const SortedChildren& sorted, TreeOrder& order) {
   // Depth first with a stack of the children still to visit, pushed last first. Only
   // slots reached from the MainDirectory are pushed, and each has one Parent, so every
   // slot is pushed at most once and 1000 places suffice.
-  std::array<EntryIndex, kSlotCount> pending{};
-  int depth = 0;
-  auto push = [&](EntryIndex parent) {
+  struct Pending {
+    EntryIndex entry;
+    int16_t depth;
+  };
+  std::array<Pending, kSlotCount> pending{};
+  int top = 0;
+  auto push = [&](EntryIndex parent, int16_t depth) {
     const std::span<const EntryIndex> children = ChildrenOf(sorted, parent);
-    for (auto c = children.rbegin(); c != children.rend(); ++c) pending[depth++] = *c;
+    for (auto c = children.rbegin(); c != children.rend(); ++c) pending[top++] = {*c, depth};
   };
   order.Count = 0;
-  push(MainDirectory);
-  while (depth > 0) {
-    const EntryIndex entry = pending[--depth];
-    order.Entries[order.Count++] = entry;
-    push(entry);
+  push(MainDirectory, 1);
+  while (top > 0) {
+    const Pending next = pending[--top];
+    order.Entries[order.Count] = next.entry;
+    order.Depths[order.Count++] = next.depth;
+    push(next.entry, static_cast<int16_t>(next.depth + 1));
   }
 }
 

@@ -34,10 +34,13 @@ bool Matches(const Entry& entry, const FindPattern& pattern);
 // Every entry reachable from the MainDirectory, depth first: the MainDirectory's
 // children in listing order (all of them, not only the first 20 a listing shows), each
 // followed by its own branch in the same order. Entries that cannot be reached (a
-// Parent loop, a Parent outside the table or on a free slot) are not in it.
+// Parent loop, a Parent outside the table or on a free slot) are not in it. This is
+// the one walk of the whole tree: / and N, areactl's find, tree and export --tree,
+// and what areactl counts as reachable all take it from here.
 struct TreeOrder {
   int16_t Count = 0;
   std::array<EntryIndex, kSlotCount> Entries{};  // positions 0 to Count - 1
+  std::array<int16_t, kSlotCount> Depths{};      // of each position; 1 below the MainDirectory
 };
 
 void OrderTree(const EntryTable& table, TreeOrder& order);

@@ -54,22 +54,24 @@ TreeShape ShapeOf(const EntryTable& table, int count) {
   for (int slot = 1; slot <= count; ++slot) {
     if (linked[slot] && OnLoop(table, count, linked, slot)) shape.reach[slot] = Reach::OnLoop;
   }
-  // What is left either reaches the MainDirectory or passes a broken entry first; the
-  // loops are marked already, so every walk ends.
+  // Every directory's children sorted at once: one pass over the slots instead of one
+  // for each directory, which made a check of 1000 entries quadratic. The walk in
+  // listing order goes through them, and what it meets reaches the MainDirectory.
+  SortChildren(table, shape.byName, count);
+  OrderTree(shape.byName, shape.order);
+  for (int p = 0; p < shape.order.Count; ++p) shape.reach[shape.order.Entries[p]] = Reach::Main;
+  // What the walk did not meet passes a broken entry on its way up; the loops are
+  // marked already, so every walk up ends there.
   for (int slot = 1; slot <= count; ++slot) {
-    if (!linked[slot] || shape.reach[slot] == Reach::OnLoop) continue;
-    shape.reach[slot] = Reach::Main;
+    if (!linked[slot] || shape.reach[slot] != Reach::Free) continue;
+    shape.reach[slot] = Reach::Cut;
     for (int parent = table[slot].Parent; parent != MainDirectory; parent = table[parent].Parent) {
       if (Broken(shape.reach[parent])) {
-        shape.reach[slot] = Reach::Cut;
         shape.cutAt[slot] = static_cast<EntryIndex>(parent);
         break;
       }
     }
   }
-  // Every directory's children sorted at once: one pass over the slots instead of one
-  // for each directory, which made a check of 1000 entries quadratic.
-  SortChildren(table, shape.byName, count);
   return shape;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "model/entry_table.hpp"
+#include "model/tree_search.hpp"
 
 namespace areaedit {
 
@@ -27,9 +28,11 @@ struct TreeShape {
   std::array<EntryIndex, kSlotCount + 1> cutAt{};  // for Cut: the first broken ancestor
   std::array<int, kSlotCount + 1> children{};      // in-use children by slot; [0] main
   SortedChildren byName;  // the in-use slots up to count, by parent in the editor's order
+  TreeOrder order;        // the entries that reach the MainDirectory, as the listings show them
 };
 
-// Slots above count are taken as free, whatever table holds there.
+// Slots above count are taken as free, whatever table holds there. An entry reaches
+// the MainDirectory (Reach::Main) when the walk of the tree in listing order meets it.
 TreeShape ShapeOf(const EntryTable& table, int count);
 
 // The in-use children of directory (0 to 1000) in the editor's name order, all of them

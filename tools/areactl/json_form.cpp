@@ -286,12 +286,20 @@ std::string OpenEntry(const Entry& entry, bool hasChildren) {
   return text + ", \"children\": [";
 }
 
-struct PendingItem {
-  EntryIndex entry;
+// A directory, or a list with entries under it, whose "children" are still open.
+struct OpenItem {
   int depth;
-  bool last;     // the last of its siblings: no comma after it
-  bool closing;  // the "]}" that ends its children
+  bool last;  // the last of its siblings: no comma after its "]}"
 };
+
+// Whether position p of order is the last child of its parent: no sibling follows
+// before the walk climbs above its depth.
+bool LastSibling(const TreeOrder& order, int p) {
+  for (int q = p + 1; q < order.Count; ++q) {
+    if (order.Depths[q] <= order.Depths[p]) return order.Depths[q] < order.Depths[p];
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -301,37 +309,35 @@ std::string ExportTreeJson(const EntryTable& table, int count, int& leftOut) {
   for (int slot = 1; slot <= count; ++slot) {
     if (shape.reach[slot] != Reach::Free && shape.reach[slot] != Reach::Main) ++leftOut;
   }
-  // Depth first in name order with a stack, as the tree can be 1000 levels deep; only
-  // entries that reach the MainDirectory are met, each once.
+  // The walk in listing order, each open "children" closed once the walk climbs back
+  // to its entry's depth.
   std::string out = "{\"entries\": [\n";
-  std::vector<PendingItem> pending;
-  auto push = [&](EntryIndex directory, int depth) {
-    const std::span<const EntryIndex> children = ChildrenInNameOrder(directory, shape);
-    for (size_t k = children.size(); k-- > 0;) {
-      pending.push_back({children[k], depth, k + 1 == children.size(), false});
+  std::vector<OpenItem> open;
+  auto closeDownTo = [&](int depth) {
+    while (!open.empty() && open.back().depth >= depth) {
+      const OpenItem item = open.back();
+      open.pop_back();
+      out +=
+          std::string(static_cast<size_t>(item.depth) * 2, ' ') + "]}" + (item.last ? "\n" : ",\n");
     }
   };
-  push(MainDirectory, 1);
-  while (!pending.empty()) {
-    const PendingItem item = pending.back();
-    pending.pop_back();
-    const std::string indent(static_cast<size_t>(item.depth) * 2, ' ');
-    const char* comma = item.last ? "\n" : ",\n";
-    if (item.closing) {
-      out += indent + "]}" + comma;
-      continue;
-    }
-    const Entry& entry = table[item.entry];
-    const bool hasChildren = shape.children[item.entry] > 0;
-    out += indent + OpenEntry(entry, hasChildren);
-    if (!hasChildren) {
+  for (int p = 0; p < shape.order.Count; ++p) {
+    const int depth = shape.order.Depths[p];
+    closeDownTo(depth);
+    const EntryIndex slot = shape.order.Entries[p];
+    const bool last = LastSibling(shape.order, p);
+    const char* comma = last ? "\n" : ",\n";
+    const Entry& entry = table[slot];
+    const bool hasChildren = shape.children[slot] > 0;
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + OpenEntry(entry, hasChildren);
+    if (hasChildren) {
+      out += "\n";
+      open.push_back({depth, last});
+    } else {
       out += entry.IsDirectory != 0 ? std::string("]}") + comma : comma;
-      continue;
     }
-    out += "\n";
-    pending.push_back({item.entry, item.depth, item.last, true});
-    push(item.entry, item.depth + 1);
   }
+  closeDownTo(1);
   return out + "]}\n";
 }
 

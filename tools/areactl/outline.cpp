@@ -1,6 +1,4 @@
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "areactl.hpp"
 #include "model/cp437.hpp"
@@ -32,22 +30,8 @@ std::string Line(const EntryTable& table, const TreeShape& shape, int slot, int 
 std::string TreeText(const EntryTable& table, int count) {
   const TreeShape shape = ShapeOf(table, count);
   std::string text = "MainDirectory  [" + Entries(shape.children[0]) + "]\n";
-  // Depth first in name order, with a stack of the children still to show: the tree
-  // can be 1000 levels deep, and every entry shown has reached the MainDirectory, so no
-  // entry comes twice.
-  std::vector<std::pair<EntryIndex, int>> pending;
-  auto push = [&](EntryIndex directory, int depth) {
-    const std::span<const EntryIndex> children = ChildrenInNameOrder(directory, shape);
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      pending.emplace_back(*child, depth);
-    }
-  };
-  push(MainDirectory, 1);
-  while (!pending.empty()) {
-    const auto [slot, depth] = pending.back();
-    pending.pop_back();
-    text += Line(table, shape, slot, depth) + "]\n";
-    push(slot, depth + 1);
+  for (int p = 0; p < shape.order.Count; ++p) {
+    text += Line(table, shape, shape.order.Entries[p], shape.order.Depths[p]) + "]\n";
   }
   bool heading = false;
   for (int slot = 1; slot <= count; ++slot) {
