@@ -80,6 +80,10 @@ TEST(OrderTree, DepthFirstInListingOrderAndOnlyWhatTheMainDirectoryReaches) {
   Put(table, 14, "freed", 0);
   table[14].InUse = 0;
   EXPECT_EQ(Order(table), (std::vector<int>{3, 2, 1, 5, 6, 7, 4}));
+  TreeOrder order;
+  OrderTree(table, order);
+  EXPECT_EQ(std::vector<int>(order.Depths.begin(), order.Depths.begin() + order.Count),
+            (std::vector<int>{1, 1, 1, 2, 3, 4, 2}));
 }
 
 TEST(OrderTree, AChainThroughEverySlotAndAMainDirectoryOfAThousand) {
