@@ -180,9 +180,9 @@ TEST_F(AreactlRun, HelpAndVersion) {
   const std::string readme((std::istreambuf_iterator<char>(readmeFile)),
                            std::istreambuf_iterator<char>());
   int commands = 0;
-  for (const char* command : {"check", "tree", "export", "import", "init", "add", "rm", "mv",
-                              "rename", "renumber", "find", "fix", "diff", "log", "history",
-                              "restore"}) {
+  for (const char* command :
+       {"check", "tree", "export", "import", "init", "add", "rm", "mv", "rename", "renumber",
+        "find", "fix", "diff", "log", "history", "restore"}) {
     EXPECT_NE(list.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     EXPECT_NE(help.out.find(std::string("  areactl ") + command + " ", examples), std::string::npos)
         << command;
