@@ -85,19 +85,6 @@ SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Over
   return result;
 }
 
-SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
-                           Overwrite overwrite, const SaveSteps& steps) {
-  StructureFolder folder;
-  if (Status failure = folder.Open(path)) {
-    SaveResult result;
-    result.Result = failure;
-    result.Step = SaveStep::Open;
-    result.RefusedLink = folder.RefusedLink();
-    return result;
-  }
-  return RunSave(folder, bytes, overwrite, steps);
-}
-
 std::string BackupPathFor(const std::string& path) {
   StructureFolder folder;
   if (folder.Open(path)) return JoinPath(FolderOf(path), BackupNameFor(BaseOf(path)));

@@ -88,10 +88,6 @@ struct SaveResult {
 SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Overwrite overwrite,
                    const SaveSteps& events = {});
 
-// Opens path's folder, then RunSave.
-SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
-                           Overwrite overwrite, const SaveSteps& events = {});
-
 // The backup's path beside path's file, links followed as a save would.
 std::string BackupPathFor(const std::string& path);
 

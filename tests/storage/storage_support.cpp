@@ -94,6 +94,19 @@ void InTemporaryFolder::TearDown() {
   std::filesystem::remove_all(folder, ignored);
 }
 
+SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
+                           Overwrite overwrite, const SaveSteps& events) {
+  StructureFolder folder;
+  if (Status failure = folder.Open(path)) {
+    SaveResult result;
+    result.Result = failure;
+    result.Step = SaveStep::Open;
+    result.RefusedLink = folder.RefusedLink();
+    return result;
+  }
+  return RunSave(folder, bytes, overwrite, events);
+}
+
 bool MakeReadOnly(const std::string& path) {
   if (geteuid() != 0) return chmod(path.c_str(), 0444) == 0;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);

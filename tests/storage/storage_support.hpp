@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/entry_table.hpp"
+#include "storage/save_driver.hpp"
 
 namespace areaedit::testing {
 
@@ -46,6 +47,11 @@ class InTemporaryFolder : public ::testing::Test {
  private:
   std::string previous_;
 };
+
+// A whole save in one call: opens path's folder, then RunSave. The programs open the
+// folder themselves (to load and lock first), so only the tests save by path.
+SaveResult WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes,
+                           Overwrite overwrite, const SaveSteps& events = {});
 
 // Makes path refuse being opened for writing, also for root (which ignores permission
 // bits): the immutable attribute for root, mode 0444 for others. False when neither is
