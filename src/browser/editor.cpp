@@ -119,16 +119,18 @@ bool Renew(KeptUntilChange<T>& kept, uint32_t changes) {
 
 }  // namespace
 
-const SortedChildren& SortedListings(EditorState& state) {
+SortedChildren& SortedListings(EditorState& state) {
   TableListings& listings = state.Listings;
-  if (Renew(listings.Sorted, listings.Changes)) SortChildren(Table(state), listings.Sorted.Value);
+  if (Renew(listings.Sorted, listings.Changes)) GroupChildren(Table(state), listings.Sorted.Value);
   return listings.Sorted.Value;
 }
 
 const TreeOrder& TreeOrderNow(EditorState& state) {
   TableListings& listings = state.Listings;
   if (Renew(listings.Order, listings.Changes)) {
-    OrderTree(SortedListings(state), listings.Order.Value);
+    SortedChildren& sorted = SortedListings(state);
+    SortEveryGroup(Table(state), sorted);
+    OrderTree(sorted, listings.Order.Value);
   }
   return listings.Order.Value;
 }

@@ -91,8 +91,9 @@ bool HasSelection(const EditorState& state);
 
 // To be called after anything that may have changed the table.
 void NoteTableChanged(EditorState& state);
-// Every directory's children in listing order, for the table as it is now.
-const SortedChildren& SortedListings(EditorState& state);
+// Every directory's children, grouped for the table as it is now and each sorted when
+// first asked for (SortedChildrenOf).
+SortedChildren& SortedListings(EditorState& state);
 // The whole tree in the order / and N walk it, for the table as it is now.
 const TreeOrder& TreeOrderNow(EditorState& state);
 

@@ -49,7 +49,7 @@ Text AskFindText() {
 // True when entry is among the lines a listing of its directory shows.
 bool IsListed(EntryIndex entry, EditorState& state) {
   const std::span<const EntryIndex> children =
-      ChildrenOf(SortedListings(state), Table(state)[entry].Parent);
+      SortedChildrenOf(SortedListings(state), Table(state), Table(state)[entry].Parent);
   const size_t shown = std::min<size_t>(children.size(), kChildListSize);
   return std::find(children.begin(), children.begin() + shown, entry) != children.begin() + shown;
 }

@@ -142,7 +142,7 @@ void ListChildren(EntryIndex directory, const EntryTable& table, ChildList& list
   ListFound(std::span(found.data(), static_cast<size_t>(count)), table, list);
 }
 
-void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots) {
+void GroupChildren(const EntryTable& table, SortedChildren& sorted, int slots) {
   std::array<int16_t, kSlotCount + 2>& first = sorted.First;
   first.fill(0);
   for (int i = 1; i <= slots; ++i) {
@@ -158,26 +158,42 @@ void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots) {
     if (table[i].InUse == 0 || parent < 0 || parent > kSlotCount) continue;
     sorted.Children[first[parent] + filled[parent]++] = static_cast<EntryIndex>(i);
   }
-  for (int p = 0; p <= kSlotCount; ++p) {
-    SortByName(
-        std::span(sorted.Children.data() + first[p], static_cast<size_t>(first[p + 1] - first[p])),
-        table);
-  }
+  sorted.Sorted.fill(false);
+}
+
+std::span<const EntryIndex> SortedChildrenOf(SortedChildren& sorted, const EntryTable& table,
+                                             EntryIndex parent) {
+  assert(parent >= 0 && parent <= kSlotCount);
+  const std::span<EntryIndex> group(
+      sorted.Children.data() + sorted.First[parent],
+      static_cast<size_t>(sorted.First[parent + 1] - sorted.First[parent]));
+  if (!sorted.Sorted[parent]) SortByName(group, table);
+  sorted.Sorted[parent] = true;
+  return group;
+}
+
+void SortEveryGroup(const EntryTable& table, SortedChildren& sorted) {
+  for (int p = 0; p <= kSlotCount; ++p) SortedChildrenOf(sorted, table, static_cast<EntryIndex>(p));
+}
+
+void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots) {
+  GroupChildren(table, sorted, slots);
+  SortEveryGroup(table, sorted);
 }
 
 std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent) {
-  assert(parent >= 0 && parent <= kSlotCount);
+  assert(parent >= 0 && parent <= kSlotCount && sorted.Sorted[parent]);
   return std::span(sorted.Children.data() + sorted.First[parent],
                    static_cast<size_t>(sorted.First[parent + 1] - sorted.First[parent]));
 }
 
-void ListChildren(EntryIndex directory, const EntryTable& table, const SortedChildren& sorted,
+void ListChildren(EntryIndex directory, const EntryTable& table, SortedChildren& sorted,
                   ChildList& list) {
   if (directory < 0 || directory > kSlotCount) {
     ListChildren(directory, table, list);
     return;
   }
-  ListFound(ChildrenOf(sorted, directory), table, list);
+  ListFound(SortedChildrenOf(sorted, table, directory), table, list);
 }
 
 }  // namespace areaedit

@@ -84,24 +84,34 @@ Text SizeText(EntryIndex entry, const EntryTable& table, bool isDirectory,
 // At most 1000 children (a table holds no more).
 void SortByName(std::span<EntryIndex> children, const EntryTable& table);
 
-// Every in-use slot whose Parent is 0 to 1000, grouped by parent and each group in the
-// order ListChildren gives it: made in one pass over the table and one sort of each
-// group, for callers that keep it while the table does not change (the editor between
-// two changes) or that need every directory's children at once (the whole-tree walks).
+// Every in-use slot whose Parent is 0 to 1000, grouped by parent, each group in the
+// order ListChildren gives it once sorted: grouped in one pass over the table, for
+// callers that keep it while the table does not change (the editor between two
+// changes) or that need every directory's children at once (the whole-tree walks).
 struct SortedChildren {
   std::array<int16_t, kSlotCount + 2> First{};  // group of parent p: First[p] to First[p + 1]
   std::array<EntryIndex, kSlotCount> Children{};
+  std::array<bool, kSlotCount + 1> Sorted{};  // group p is in listing order
 };
+// Groups the children in slot order and sorts none: each group is sorted when first
+// asked for (SortedChildrenOf), so that a listing sorts only the directory it shows.
 // Slots above slots count as free, whatever the table holds there.
+void GroupChildren(const EntryTable& table, SortedChildren& sorted, int slots = kSlotCount);
+// Groups them and sorts every group.
 void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots = kSlotCount);
+// Sorts every group not sorted yet.
+void SortEveryGroup(const EntryTable& table, SortedChildren& sorted);
 
-// The sorted children of parent, 0 to 1000.
+// The sorted children of parent, 0 to 1000, whose group must be sorted already.
 std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent);
+// The same, sorting the group first where it is not yet; table must be the one grouped.
+std::span<const EntryIndex> SortedChildrenOf(SortedChildren& sorted, const EntryTable& table,
+                                             EntryIndex parent);
 
 // What ListChildren(directory, table, list) makes, taken from sorted, which must have
-// been made from table as it is now. A directory outside 0 to 1000 (a Parent loaded from
-// a file can be one) is listed afresh.
-void ListChildren(EntryIndex directory, const EntryTable& table, const SortedChildren& sorted,
+// been grouped from table as it is now. A directory outside 0 to 1000 (a Parent loaded
+// from a file can be one) is listed afresh.
+void ListChildren(EntryIndex directory, const EntryTable& table, SortedChildren& sorted,
                   ChildList& list);
 
 // -1, 0 or 1 as the case-folded key of a sorts before, equal to or after that of b.

@@ -212,10 +212,10 @@ void AppendBranch(const EntryTable& table, EntryIndex parent, std::vector<EntryI
 // tree's order for / and N) is what sorting the table as it is now gives.
 void ExpectListingsAsFresh(EditorState& state) {
   const EntryTable& table = *state.table;
-  const SortedChildren& kept = SortedListings(state);
+  SortedChildren& kept = SortedListings(state);
   for (int parent = 0; parent <= kSlotCount; ++parent) {
     if (parent != 0 && (table[parent].InUse == 0)) continue;
-    const std::span<const EntryIndex> children = ChildrenOf(kept, EntryIndex(parent));
+    const std::span<const EntryIndex> children = SortedChildrenOf(kept, table, EntryIndex(parent));
     ASSERT_EQ(std::vector<EntryIndex>(children.begin(), children.end()),
               SortedAfresh(table, EntryIndex(parent)))
         << "children of " << parent;
