@@ -358,5 +358,28 @@ TEST_F(RealTerminal, OutsideUtf8OnlyAsciiAndLineDrawing) {
   ExpectTerminalGivenBack(editor);
 }
 
+// Saved with X, the version replaced is a generation that the closing line names; a
+// read-only run reads nothing of the history and makes none.
+TEST_F(RealTerminal, XKeepsAGenerationThatTheClosingLineNamesAndReadOnlyMakesNone) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    fs::copy_file(AREAEDIT_EXAMPLE, folder_ / "vaskfile.dat", fs::copy_options::overwrite_existing);
+    LaunchOptions options;
+    if (readOnly) options.arguments = {"--read-only"};
+    EditorInPty editor(folder_, options);
+    ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+    editor.Send("x");
+    const int status = editor.WaitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(fs::exists(folder_ / ".vaskfile.history"), !readOnly);
+    if (!readOnly) {
+      EXPECT_TRUE(
+          editor.ScreenShows("Saved 16 entries to vaskfile.dat; the previous version is kept as"));
+      EXPECT_TRUE(editor.ScreenShows("generation 1 in .vaskfile.history."));
+      EXPECT_TRUE(fs::exists(folder_ / ".vaskfile.history" / "changes.jsonl"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace areaedit
