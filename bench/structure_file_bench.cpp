@@ -4,11 +4,17 @@
 // "tmpfs" runs in /dev/shm, where flushing to disk costs nothing: that is the cost of
 // the work itself. "disk" runs in a folder on the build's own file system, where every
 // save waits for its flushes (the new file, the backup and the folder).
+//
+// Every save keeps the version it replaces in the history and logs the change; the
+// "without history" runs plant a file under the history folder's name, which every
+// save then refuses to use, so they cost what a save cost before the history.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -60,6 +66,38 @@ void BM_SaveStructure(benchmark::State& bench) {
   for (auto _ : bench) SaveStructure(*storage.editor.table);
 }
 BENCHMARK(BM_SaveStructure)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveStructureWithoutHistory(benchmark::State& bench) {
+  StorageBench storage(bench);
+  std::ofstream(".vaskfile.history") << "not a folder";
+  for (auto _ : bench) SaveStructure(*storage.editor.table);
+}
+BENCHMARK(BM_SaveStructureWithoutHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the history holds after 1000 saves of a 1000-entry file, each renaming one
+// entry: the bytes its files take on the file system, and how many generations.
+void BM_HistoryAfter1000Saves(benchmark::State& bench) {
+  StorageBench storage(bench);
+  for (auto _ : bench) {
+    for (int save = 1; save <= 1000; ++save) {
+      (*storage.editor.table)[save].Name.Assign("Renamed " + std::to_string(save));
+      SaveStructure(*storage.editor.table);
+    }
+  }
+  uintmax_t bytes = 0;
+  int generations = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".vaskfile.history")) {
+    struct stat status {};
+    if (lstat(entry.path().c_str(), &status) == 0)
+      bytes += static_cast<uintmax_t>(status.st_blocks) * 512;
+    generations += entry.path().extension() == ".dat" ? 1 : 0;
+  }
+  bench.counters["generations"] = generations;
+  bench.counters["MB_on_disk"] = static_cast<double>(bytes) / 1e6;
+  bench.counters["log_KB"] =
+      static_cast<double>(std::filesystem::file_size(".vaskfile.history/changes.jsonl")) / 1e3;
+}
+BENCHMARK(BM_HistoryAfter1000Saves)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStructure(benchmark::State& bench) {
   StorageBench storage(bench);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -24,23 +25,36 @@ constexpr const char* kPendingName = "pending";
 constexpr int kMostNamesTried = 100;
 constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 
-// "000042-20261225T170151Z.dat" back into its number and time; false for any other name.
-bool ParseGenerationName(const std::string& name, Generation& generation) {
-  unsigned long long number = 0;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, end = 0;
-  if (std::sscanf(name.c_str(), "%llu-%4d%2d%2dT%2d%2d%2dZ.dat%n", &number, &year, &month, &day,
-                  &hour, &minute, &second, &end) != 7 ||
-      static_cast<size_t>(end) != name.size() || number == 0 || name[0] < '0' || name[0] > '9') {
+// The whole of text as a decimal number.
+template <typename Number>
+bool Digits(std::string_view text, Number& value) {
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && failure == std::errc() && end == text.data() + text.size() &&
+         text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "000042-20261225T170151Z.dat" back into its number and time; false for any other
+// name. Read by hand, not by sscanf: every save reads every name in the folder.
+bool ParseGenerationName(std::string_view name, Generation& generation) {
+  constexpr std::string_view kEnd = "Z.dat";
+  constexpr size_t kTimeLength = 15;  // "20261225T170151"
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos ||
+      name.size() != dash + 1 + kTimeLength + kEnd.size() || !name.ends_with(kEnd)) {
     return false;
   }
+  const std::string_view time = name.substr(dash + 1, kTimeLength);
+  uint64_t number = 0;
   std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  generation = {number, static_cast<int64_t>(timegm(&parts)), name};
+  if (!Digits(name.substr(0, dash), number) || number == 0 || time[8] != 'T' ||
+      !Digits(time.substr(0, 4), parts.tm_year) || !Digits(time.substr(4, 2), parts.tm_mon) ||
+      !Digits(time.substr(6, 2), parts.tm_mday) || !Digits(time.substr(9, 2), parts.tm_hour) ||
+      !Digits(time.substr(11, 2), parts.tm_min) || !Digits(time.substr(13, 2), parts.tm_sec)) {
+    return false;
+  }
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  generation = {number, static_cast<int64_t>(timegm(&parts)), std::string(name)};
   return true;
 }
 
@@ -111,9 +125,8 @@ Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner, const 
   return {};
 }
 
-int PruneGenerations(int historyFd, int64_t now) {
+int PruneGenerations(int historyFd, const std::vector<Generation>& all, int64_t now) {
   RemoveLeftovers(historyFd, {kPendingName});
-  const std::vector<Generation> all = ListGenerations(historyFd);
   const int64_t since = now - kDaysKept * kSecondsPerDay;
   const int total = static_cast<int>(all.size());
   int removed = 0;

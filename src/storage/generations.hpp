@@ -46,7 +46,8 @@ std::string GenerationName(uint64_t number, int64_t replacedAt);
 // Removes generations that the rule above lets go, oldest first, as of time now, and
 // pending names that killed saves left. Only a holder of the structure folder's write
 // lock may call it. Returns how many generations went.
-int PruneGenerations(int historyFd, int64_t now);
+// all: the generations in the folder, oldest first, as ListGenerations gives them.
+int PruneGenerations(int historyFd, const std::vector<Generation>& all, int64_t now);
 
 // Reads the first limit bytes of the generation (fewer if it is shorter).
 [[nodiscard]] Status ReadGeneration(int historyFd, const std::string& name, size_t limit,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -18,22 +19,19 @@ namespace areaedit {
 
 namespace {
 
+// What changed from before to after, and the entries in use after. Identical bytes
+// (a save with no change) have nothing to compare.
 nlohmann::ordered_json ChangesBetween(std::span<const uint8_t> before,
-                                      std::span<const uint8_t> after) {
+                                      std::span<const uint8_t> after, int& entries) {
   // Two tables are too large for a small stack.
   const auto a = std::make_unique<EntryTable>();
   const auto b = std::make_unique<EntryTable>();
-  const int countA = DecodeLeniently(before, *a);
   const int countB = DecodeLeniently(after, *b);
+  entries = 0;
+  for (int slot = 1; slot <= countB; ++slot) entries += (*b)[slot].InUse != 0 ? 1 : 0;
+  if (std::ranges::equal(before, after)) return nlohmann::ordered_json::array();
+  const int countA = DecodeLeniently(before, *a);
   return ChangesJson(DiffTrees({*a, countA}, {*b, countB}), true);
-}
-
-int EntriesInUse(std::span<const uint8_t> bytes) {
-  const auto table = std::make_unique<EntryTable>();
-  const int count = DecodeLeniently(bytes, *table);
-  int entries = 0;
-  for (int slot = 1; slot <= count; ++slot) entries += (*table)[slot].InUse != 0 ? 1 : 0;
-  return entries;
 }
 
 // The file that folder remembers, opened for reading as fd, and its first bytes. The
@@ -85,13 +83,15 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
     return outcome_;
   }
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  // One listing serves the new number and the pruning.
+  std::vector<Generation> kept = ListGenerations(history_.Fd());
   if (oldFd_ >= 0) {
-    const std::vector<Generation> kept = ListGenerations(history_.Fd());
     const uint64_t number = kept.empty() ? 1 : kept.back().Number + 1;
-    const Status failure =
-        KeepGeneration(history_.Fd(), oldFd_, owner_, GenerationName(number, now));
+    const std::string name = GenerationName(number, now);
+    const Status failure = KeepGeneration(history_.Fd(), oldFd_, owner_, name);
     Abandon();
     if (!failure) {
+      kept.push_back({number, now, name});
       outcome_.Generation = number;
     } else {
       outcome_.NotKept = "the version replaced could not be kept in " + history_.Name() + ": " +
@@ -99,13 +99,15 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
     }
   }
   // With the lock no other save is running: what pruning removes is no one's.
-  if (folder.HoldsLock()) PruneGenerations(history_.Fd(), now);
+  if (folder.HoldsLock()) PruneGenerations(history_.Fd(), kept, now);
   nlohmann::ordered_json record = NewRecord(folder.Name(), now);
   record["generation"] = outcome_.Generation != 0 ? nlohmann::ordered_json(outcome_.Generation)
                                                   : nlohmann::ordered_json();
   if (!outcome_.NotKept.empty()) record["noGeneration"] = outcome_.NotKept;
-  record["entries"] = EntriesInUse(newBytes);
-  record["changes"] = ChangesBetween(old_, newBytes);
+  int entries = 0;
+  nlohmann::ordered_json changes = ChangesBetween(old_, newBytes, entries);
+  record["entries"] = entries;
+  record["changes"] = std::move(changes);
   if (Status failure = AppendRecord(history_, record)) {
     outcome_.NotLogged =
         "the change could not be logged in " + history_.Name() + ": " + ErrorText(failure);

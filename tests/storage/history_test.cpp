@@ -271,7 +271,7 @@ TEST_F(History, PruningKeepsTheLast30DaysAndAtLeastTheNewest50UpToTheCap) {
     WriteFile(std::string(kHistory) + "/.pending.AbCdEf", {});
     const int history = open(kHistory, O_RDONLY | O_DIRECTORY);
     ASSERT_GE(history, 0);
-    PruneGenerations(history, now);
+    PruneGenerations(history, ListGenerations(history), now);
     const std::vector<Generation> kept = ListGenerations(history);
     close(history);
     ASSERT_FALSE(kept.empty());
