@@ -101,6 +101,20 @@ TEST_F(AreactlEdits, SayWhatChangedAndRmDryRunListsTheBranchInTheOrderItGoes) {
             "vaskfile.dat: nothing written (--dry-run)\n");
   EXPECT_EQ(ReadFile("vaskfile.dat"), original);
   EXPECT_FALSE(Exists("vaskfile.bak"));
+  // A dry run only looks: another writer's lock does not stop it, nor a file it may
+  // only read.
+  {
+    const int held = open("vaskfile.dat", O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    const std::string command =
+        std::string(AREACTL_PATH) + " rm --dry-run Games >/dev/null 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    close(held);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "refused by the lock";
+  }
 
   EXPECT_EQ(RunTool({"add", "Games/Boards/Go", "--list", "5"}).out,
             "vaskfile.dat: added Games/Boards/Go  [slot 5, list 5]\n");

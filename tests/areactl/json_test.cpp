@@ -324,11 +324,15 @@ TEST(JsonText, EveryFaultIsOneLineSayingWhereWithTheParsersTextNowhere) {
       {"{\"entries\": [\n  {\"name\": 'x'}]}", "line 2, column 12: unexpected \"'\""},
       {"{\"entries\": [", "the text ends before the document is complete"},
       {"", "the text ends before the document is complete"},
+      // Refused as it is read, before a frame per level costs memory.
+      {std::string(400000, '[') + std::string(400000, ']'),
+       "the document nests deeper than 2004 levels, more than any structure of 1000 entries "
+       "needs"},
   };
   for (const auto& c : cases) {
     json document;
     std::string error;
-    EXPECT_FALSE(ParseJsonText(c.text, document, error)) << c.text;
+    EXPECT_FALSE(ParseJsonText(c.text, document, error)) << c.text.substr(0, 80);
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_EQ(error.find("json.exception"), std::string::npos);
   }
@@ -338,6 +342,26 @@ TEST(JsonText, EveryFaultIsOneLineSayingWhereWithTheParsersTextNowhere) {
       ParseJsonText("{\"entries\": [{\"name\": \"a\"}, {\"name\": \"a\"}]}\n\t ", document, error))
       << error;
   EXPECT_EQ(document["entries"].size(), 2u);
+  // The deepest a real structure goes is let through: 1000 entries in one branch.
+  std::string deepest = "{\"entries\": [";
+  for (int k = 0; k < 1000; ++k) deepest += "{\"children\": [";
+  for (int k = 0; k < 1000; ++k) deepest += "]}";
+  EXPECT_TRUE(ParseJsonText(deepest + "]}", document, error)) << error;
+}
+
+// JSON has one kind of number: a whole number written with a fraction or an exponent
+// is the same number.
+TEST(Import, WholeNumbersMayBeWrittenAsDecimals) {
+  const ImportResult result = ImportJson(
+      json::parse(R"({"entries": [{"slot": 2.0, "listNumber": 1e3}, {"listNumber": -5.0}]})"),
+      "in.json");
+  ASSERT_EQ(result.errors, std::vector<std::string>{});
+  EXPECT_EQ(result.table[2].ListNumber, 1000);
+  EXPECT_EQ(result.table[3].ListNumber, -5);
+  for (const char* text :
+       {R"({"entries": [{"listNumber": 1.5}]})", R"({"entries": [{"slot": 1e300}]})"}) {
+    EXPECT_FALSE(ImportJson(json::parse(text), "in.json").errors.empty()) << text;
+  }
 }
 
 }  // namespace

@@ -28,10 +28,16 @@ struct Loaded {
   int count = 0;
 };
 
+// A change (forChange) holds the file's lock from before the load; a dry run only
+// looks, as any reader does: the file opened for reading, no lock taken.
 int LoadAndResolve(const std::string& file, const std::string& path, bool mainAllowed,
-                   Loaded& loaded, EntryIndex& entry, std::ostream& err) {
-  if (int code = HoldForChange(file, loaded.folder, err)) return code;
-  if (int code = LoadHeld(file, loaded.folder, loaded.table, loaded.count, err)) return code;
+                   Loaded& loaded, EntryIndex& entry, std::ostream& err, bool forChange = true) {
+  if (int code = forChange ? HoldForChange(file, loaded.folder, err)
+                           : OpenForLooking(file, loaded.folder, err)) {
+    return code;
+  }
+  const OpenFor mode = forChange ? OpenFor::Editing : OpenFor::Reading;
+  if (int code = LoadHeld(file, loaded.folder, loaded.table, loaded.count, err, mode)) return code;
   const Resolved resolved = ResolvePath(loaded.table, loaded.count, path, mainAllowed);
   if (!resolved.error.empty()) return Refuse(file, resolved.error, err);
   entry = resolved.entry;
@@ -79,7 +85,10 @@ int AddCommand(const AddOptions& options, std::ostream& out, std::ostream& err) 
 int RemoveCommand(const RemoveOptions& options, std::ostream& out, std::ostream& err) {
   Loaded loaded;
   EntryIndex entry = MainDirectory;
-  if (int code = LoadAndResolve(options.file, options.path, false, loaded, entry, err)) return code;
+  if (int code =
+          LoadAndResolve(options.file, options.path, false, loaded, entry, err, !options.dryRun)) {
+    return code;
+  }
   // The labels are taken before the branch goes: a freed slot has no name.
   const EntryTable before = loaded.table;
   FreedSlots freed;

@@ -85,14 +85,7 @@ void WaitForLock(int seconds) {
 }
 
 int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err) {
-  if (Status failure = folder.Open(file)) {
-    SaveResult opened;
-    opened.Result = failure;
-    opened.Step = SaveStep::Open;
-    opened.RefusedLink = folder.RefusedLink();
-    err << "areactl: " << SaveFailureText(file, opened, false) << "\n";
-    return failure.Is(Outcome::UntrustedLink) ? kExitRefused : kExitUnreadable;
-  }
+  if (int code = OpenForLooking(file, folder, err)) return code;
   const LockResult lock = folder.LockForWriting(lockWait);
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
     SaveResult held;
@@ -110,9 +103,21 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
   return kExitOk;
 }
 
+int OpenForLooking(const std::string& file, StructureFolder& folder, std::ostream& err) {
+  if (Status failure = folder.Open(file)) {
+    SaveResult opened;
+    opened.Result = failure;
+    opened.Step = SaveStep::Open;
+    opened.RefusedLink = folder.RefusedLink();
+    err << "areactl: " << SaveFailureText(file, opened, false) << "\n";
+    return failure.Is(Outcome::UntrustedLink) ? kExitRefused : kExitUnreadable;
+  }
+  return kExitOk;
+}
+
 int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,
-             uint64_t& length, std::ostream& err) {
-  if (Status failure = ReadFileStart(folder, OpenFor::Editing, kLargestStructure, bytes, length)) {
+             uint64_t& length, std::ostream& err, OpenFor mode) {
+  if (Status failure = ReadFileStart(folder, mode, kLargestStructure, bytes, length)) {
     err << "areactl: " << Printable(file) << ": " << Explain(failure) << "; nothing was changed\n";
     return kExitUnreadable;
   }
@@ -120,10 +125,10 @@ int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8
 }
 
 int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table, int& count,
-             std::ostream& err) {
+             std::ostream& err, OpenFor mode) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (int code = ReadHeld(file, folder, bytes, length, err)) return code;
+  if (int code = ReadHeld(file, folder, bytes, length, err, mode)) return code;
   const DecodeResult result = DecodeStructure(bytes, table);
   const std::string stops =
       "the editor stops on it with run-time error " + std::to_string(error::ReadPastEnd);

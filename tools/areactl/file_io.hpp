@@ -10,6 +10,7 @@
 
 #include "model/entry_table.hpp"
 #include "storage/file_errors.hpp"
+#include "storage/input_file.hpp"
 #include "storage/save_driver.hpp"
 #include "storage/structure_folder.hpp"
 
@@ -30,13 +31,15 @@ void WaitForLock(int seconds);
 // by another program (the editor) is refused with kLockHeldExitCode, naming the
 // process where the system tells it.
 int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err);
-// The held file's bytes (its first 31002) and its length.
+// For a command that only looks: file's folder opened, no lock taken.
+int OpenForLooking(const std::string& file, StructureFolder& folder, std::ostream& err);
+// The held file's bytes (its first 31002) and its length, opened as mode says.
 int ReadHeld(const std::string& file, StructureFolder& folder, std::vector<uint8_t>& bytes,
-             uint64_t& length, std::ostream& err);
+             uint64_t& length, std::ostream& err, OpenFor mode = OpenFor::Editing);
 // The held file as the editor loads it; a file the editor would stop on or refuse is
 // refused too (kExitUnreadable).
 int LoadHeld(const std::string& file, StructureFolder& folder, EntryTable& table, int& count,
-             std::ostream& err);
+             std::ostream& err, OpenFor mode = OpenFor::Editing);
 // Writes bytes over the held file through the safe save. backupKept, where given, tells
 // whether the old contents are now the backup.
 int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const uint8_t> bytes,

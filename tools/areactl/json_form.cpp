@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -20,6 +21,16 @@ namespace {
 // A JSON whole number as a signed 64-bit value; nothing when it is not one or does not
 // fit (an unsigned value beyond INT64_MAX would wrap round if read as signed).
 std::optional<int64_t> WholeNumber(const json& value) {
+  // JSON has one kind of number: 1.0 and 1e3 are whole numbers as much as 1 and 1000.
+  // Beyond 2^53 a double no longer tells whole numbers apart; none that big is valid.
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) > kExact) {
+      return std::nullopt;
+    }
+    return static_cast<int64_t>(number);
+  }
   if (!value.is_number_integer()) return std::nullopt;
   if (value.is_number_unsigned() &&
       value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {

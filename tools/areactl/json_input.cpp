@@ -127,9 +127,19 @@ class Validator {
   }
   bool Open(bool object) {
     Begin();
+    // A structure nests one object and one array for each entry of a branch, and a
+    // branch holds at most every slot: anything deeper is refused here, before its
+    // frames cost memory (and before the second parse builds it).
+    if (frames_.size() >= kDeepestNesting) {
+      error_ = "the document nests deeper than " + std::to_string(kDeepestNesting) +
+               " levels, more than any structure of " + std::to_string(kSlotCount) +
+               " entries needs";
+      return false;
+    }
     frames_.push_back({object, 0, {}, {}});
     return true;
   }
+  static constexpr size_t kDeepestNesting = 2 * kSlotCount + 4;
   bool Close() {
     frames_.pop_back();
     done_ = frames_.empty();
