@@ -26,6 +26,12 @@ for bench in build/release/bench/*_bench; do
     exit 1
   fi
 done
+# The per-key probe, outside callgrind: it only encodes its session.
+if ! output=$(build/release/bench/key_cost_probe 2>&1); then
+  printf '%s\n' "$output"
+  echo "key_cost_probe failed"
+  exit 1
+fi
 
 fuzz_seconds=${AREAEDIT_FUZZ_SECONDS:-20}
 cmake --preset fuzz >/dev/null
