@@ -22,7 +22,6 @@ namespace {
 
 // Pending generations are named as the save names its new files, ".pending.XXXXXX".
 constexpr const char* kPendingName = "pending";
-constexpr int kMostNamesTried = 100;
 constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 
 // The whole of text as a decimal number.

@@ -61,8 +61,15 @@ std::string Text(const ordered_json& value) {
 // "areactl rename @17 'Arcade games'": the program and what it was given.
 std::string CommandOf(const ordered_json& record) {
   std::string command = Text(record["program"]);
-  if (!Text(record["subcommand"]).empty()) command += " " + Text(record["subcommand"]);
-  for (const auto& argument : record["arguments"]) command += " " + ShellQuoted(Text(argument));
+  // Appended piece by piece: GCC 12 misreads " " + string as overlapping.
+  if (!Text(record["subcommand"]).empty()) {
+    command += ' ';
+    command += Text(record["subcommand"]);
+  }
+  for (const auto& argument : record["arguments"]) {
+    command += ' ';
+    command += ShellQuoted(Text(argument));
+  }
   return command;
 }
 
