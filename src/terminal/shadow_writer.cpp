@@ -59,12 +59,13 @@ constexpr ShownCell kUnknownCell{0, {kAnyColour, kAnyColour, kAnyFlags}};
 
 namespace {
 
-// The parameters that turn the terminal's colours from `from` into wanted, after a
-// reset to the terminal's own first when reset is set; returns the colours then. Bold
-// and blink are turned off one by one (22, 25) where there is no reset.
+// Appends the parameters that turn the terminal's colours from `from` into wanted,
+// after a reset to the terminal's own first when reset is set; returns the colours
+// then. Bold and blink are turned off one by one (22, 25) where there is no reset.
 Pen PenChange(const Pen& wanted, Pen from, bool reset, ColourMode mode, std::string& params) {
+  const size_t start = params.size();
   auto separate = [&] {
-    if (!params.empty()) params += ';';
+    if (params.size() > start) params += ';';
   };
   if (reset) {
     params += '0';
@@ -99,23 +100,24 @@ void AppendPen(const Pen& wanted, FrameWriter& writer) {
   Pen& now = shadow.Current;
   if (shadow.CurrentKnown && PenFits(wanted, now)) return;
   const ColourMode mode = writer.style.Colours;
+  std::string& out = writer.out;
+  out += "\x1b[";
   // Turning bold or blink off: a reset and the colours again, or 22 and 25 where that
-  // is shorter (as in 8 colours, where bold is the bright half of the colours).
+  // is shorter (as in 8 colours, where bold is the bright half of the colours). Both are
+  // tried only then; otherwise the one way goes straight out.
   const bool flagsOff = wanted.Flags != kAnyFlags && (now.Flags & ~wanted.Flags) != 0;
-  std::string params;
-  Pen after = PenChange(wanted, now, !shadow.CurrentKnown || flagsOff, mode, params);
   if (shadow.CurrentKnown && flagsOff) {
+    std::string viaReset;
     std::string without;
+    const Pen afterReset = PenChange(wanted, now, true, mode, viaReset);
     const Pen afterWithout = PenChange(wanted, now, false, mode, without);
-    if (without.size() < params.size()) {
-      params.swap(without);
-      after = afterWithout;
-    }
+    const bool shorter = without.size() < viaReset.size();
+    out += shorter ? without : viaReset;
+    now = shorter ? afterWithout : afterReset;
+  } else {
+    now = PenChange(wanted, now, !shadow.CurrentKnown, mode, out);
   }
-  writer.out += "\x1b[";
-  writer.out += params;
-  writer.out += 'm';
-  now = after;
+  out += 'm';
   shadow.CurrentKnown = true;
 }
 
