@@ -2,6 +2,8 @@
 // file is read.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -94,12 +96,15 @@ TEST_F(AreactlHistory, TheLogSaysWhoChangedWhatNewestFirstAndSkipsATornLine) {
   EXPECT_NE(log.out.find("    renamed slot 2 from \"Games\" to \"Spiele und mehr\"\n"),
             std::string::npos);
   EXPECT_NE(log.out.find("    added Games  [slot 2, directory]\n"), std::string::npos);
-  EXPECT_NE(log.out.find("  root on "), std::string::npos);
+  // The saves are the running user's, whoever runs the tests; another user made none.
+  const std::string me = getpwuid(geteuid())->pw_name;
+  const std::string other = me == "root" ? "nobody" : "root";
+  EXPECT_NE(log.out.find("  " + me + " on "), std::string::npos);
 
-  EXPECT_EQ(RunTool({"log", "--user", "nobody"}).out, "");
+  EXPECT_EQ(RunTool({"log", "--user", other}).out, "");
   EXPECT_EQ(RunTool({"log", "--since", "2100-01-01"}).out, "");
   const nlohmann::json records =
-      nlohmann::json::parse(RunTool({"log", "--json", "--user", "root"}).out);
+      nlohmann::json::parse(RunTool({"log", "--json", "--user", me}).out);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]["subcommand"], "rename");
   EXPECT_EQ(records[0]["generation"], 2);
@@ -108,7 +113,7 @@ TEST_F(AreactlHistory, TheLogSaysWhoChangedWhatNewestFirstAndSkipsATornLine) {
   const AreactlResult history = RunTool({"history"});
   EXPECT_EQ(history.code, 0);
   EXPECT_NE(history.out.find("@-1  #2  "), std::string::npos) << history.out;
-  EXPECT_NE(history.out.find("  2 entries  replaced by root: areactl rename Games"),
+  EXPECT_NE(history.out.find("  2 entries  replaced by " + me + ": areactl rename Games"),
             std::string::npos)
       << history.out;
   EXPECT_NE(history.out.find("@-2  #1  "), std::string::npos);

@@ -20,6 +20,7 @@
 #include "storage/structure_folder.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -64,7 +65,7 @@ struct WriteLock : InTemporaryFolder {};
 // Someone who may only read the file takes what a reader can: an fcntl read lock on it,
 // and the flock on its folder that used to be the lock. No writer is kept out.
 TEST_F(WriteLock, AReaderCannotBlockAWriter) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (!RunsAsTwoUsers()) return;
   WriteFile(kFile, GoldenBytes());
   ASSERT_EQ(chmod(kFile, 0644), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
