@@ -1,9 +1,11 @@
 // A save stopped at every one of its steps in turn, killed or with the step failing,
 // with either form of new file: the file is always the whole old one or the whole new
 // one, the backup is the right one, and nothing is left once the next save has run.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -11,6 +13,8 @@
 
 #include "browser/structure_file.hpp"
 #include "file_faults.hpp"
+#include "storage/change_log.hpp"
+#include "storage/generations.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
@@ -42,6 +46,21 @@ struct CrashConsistency : InTemporaryFolder {
     }
     WriteFile(kFile, old);
     WriteFile(kBackup, previous);
+  }
+
+  // Every generation in the history is one of the versions given, whole, and every
+  // line of the log a whole record.
+  static void ExpectWholeHistory(const std::vector<Bytes>& versions) {
+    if (!std::filesystem::is_directory(".vaskfile.history")) return;
+    const int history = open(".vaskfile.history", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(history, 0);
+    for (const Generation& generation : ListGenerations(history)) {
+      const Bytes kept = ReadFile(".vaskfile.history/" + generation.Name);
+      EXPECT_NE(std::find(versions.begin(), versions.end(), kept), versions.end())
+          << generation.Name;
+    }
+    EXPECT_EQ(ReadChangeLog(history).Warnings, std::vector<std::string>{});
+    close(history);
   }
 
   // Loads, then saves with the fault at step; the child's exit code, -1 when killed.
@@ -84,6 +103,7 @@ TEST_F(CrashConsistency, EveryStepKilledOrFailedLeavesOneWholeFile) {
         const Bytes file = ReadFile(kFile);
         const Bytes backup = ReadFile(kBackup);
         ASSERT_TRUE(file == old || file == newBytes);
+        ExpectWholeHistory({old});
         if (file == newBytes) {
           EXPECT_EQ(backup, old);
         } else {
@@ -97,6 +117,7 @@ TEST_F(CrashConsistency, EveryStepKilledOrFailedLeavesOneWholeFile) {
         EXPECT_EQ(ReadFile(kFile), EncodeStructure(last));
         EXPECT_EQ(ReadFile(kBackup), before);
         EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+        ExpectWholeHistory({old, before});
       }
       // Every form takes steps; a save that never got to its first would test nothing.
       EXPECT_GT(steps, 10) << (named ? "named, " : "unnamed, ") << fault.what;

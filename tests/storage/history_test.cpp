@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browser/structure_file.hpp"
+#include "file_faults.hpp"
 #include "storage/change_log.hpp"
 #include "storage/generations.hpp"
 #include "storage/save_driver.hpp"
@@ -280,6 +281,49 @@ TEST_F(History, PruningKeepsTheLast30DaysAndAtLeastTheNewest50UpToTheCap) {
     EXPECT_EQ(kept.size(), total - c.firstKept + 1);
     EXPECT_FALSE(Exists(std::string(kHistory) + "/.pending.AbCdEf"));
   }
+}
+
+// Where the generation has to be a copy (the backup's name is held by a folder, so the
+// replaced file has no name left), a kill at any step leaves no part of a copy under a
+// generation's name, and the next save takes away what the kill left.
+TEST_F(History, AKilledSaveLeavesNoHalfCopiedGeneration) {
+  const Bytes old = GoldenBytes();
+  const EntryTable next = TableWithSlots({7});
+  int steps = 0;
+  for (int step = 1; step <= 200; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    std::filesystem::remove_all(kHistory);
+    WriteFile(kFile, old);
+    std::filesystem::create_directories(kBackup);
+    const int code = ExitCodeOfChild([&] {
+      NoUnnamedFiles named;  // the copy under a pending name, the harder case
+      StepFault armed(step, StepAction::Kill);
+      ConsoleSession console;
+      SaveStructure(next);
+      if (StepFault::Taken() < step) _exit(kStepNotReached);
+      _exit(0);
+    });
+    if (code == kStepNotReached) break;
+    steps = step;
+    if (std::filesystem::is_directory(kHistory)) {
+      OpenHistory open;
+      for (const Generation& generation : ListGenerations(open.history.Fd())) {
+        EXPECT_EQ(GenerationBytes(generation), old) << generation.Name;
+      }
+      EXPECT_TRUE(ReadChangeLog(open.history.Fd()).Warnings.empty());
+    }
+    ASSERT_EQ(
+        WriteFileSafely(kFile, EncodeStructure(TableWithSlots({8})), Overwrite::Allowed).Result,
+        Status());
+    EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
+  }
+  EXPECT_GT(steps, 10);
+  // The save that ran to its end kept the old version as a copy of its own.
+  OpenHistory open;
+  const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+  ASSERT_EQ(generations.size(), 1u);
+  EXPECT_EQ(GenerationBytes(generations[0]), old);
+  EXPECT_EQ(StatusOf(std::string(kHistory) + "/" + generations[0].Name).st_nlink, 1u);
 }
 
 }  // namespace
