@@ -99,8 +99,12 @@ OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described,
   style.InsertDeleteCharacters =
       (TerminfoString("ich1") == "\x1b[@" || TerminfoString("ich") == "\x1b[%p1%d@") &&
       (TerminfoString("dch1") == "\x1b[P" || TerminfoString("dch") == "\x1b[%p1%dP");
-  // The character, then how many more of it: the form xterm's description gives.
-  style.RepeatCharacter = TerminfoString("rep") == "%p1%c\x1b[%p2%{1}%-%db";
+  // The character, then how many more of it: the form xterm's description gives. Many
+  // terminals go by xterm's name without repeating (tmux 3.3 drops the repeat, and the
+  // rest of the row lands short), so only xterm itself, which says so in XTERM_VERSION,
+  // outside a multiplexer, is taken at its description's word.
+  style.RepeatCharacter = TerminfoString("rep") == "%p1%c\x1b[%p2%{1}%-%db" &&
+                          !environment.XtermVersion.empty() && !environment.Multiplexed;
   return style;
 }
 
@@ -134,8 +138,10 @@ PasteMarking ChoosePasteMarking(const std::string& term) {
 }  // namespace
 
 TerminalEnvironment EnvironmentOfProcess() {
-  return {Variable("TERM"),     Variable("COLORTERM"), Variable("LC_ALL"),
-          Variable("LC_CTYPE"), Variable("LANG"),      Variable("ESCDELAY")};
+  return {Variable("TERM"),          Variable("COLORTERM"),
+          Variable("LC_ALL"),        Variable("LC_CTYPE"),
+          Variable("LANG"),          Variable("ESCDELAY"),
+          Variable("XTERM_VERSION"), !Variable("TMUX").empty() || !Variable("STY").empty()};
 }
 
 ColourMode ChooseColourMode(std::string_view colorTerm, bool describedRgb, int colours) {

@@ -18,7 +18,9 @@ struct TerminalEnvironment {
   std::string LcAll;      // LC_ALL, LC_CTYPE, LANG: the character set
   std::string LcCtype;
   std::string Lang;
-  std::string EscDelay;  // ESCDELAY: how long a lone Esc waits, in milliseconds
+  std::string EscDelay;      // ESCDELAY: how long a lone Esc waits, in milliseconds
+  std::string XtermVersion;  // XTERM_VERSION: set by xterm itself for its programs
+  bool Multiplexed = false;  // TMUX or STY set: inside tmux or GNU screen
 };
 
 TerminalEnvironment EnvironmentOfProcess();

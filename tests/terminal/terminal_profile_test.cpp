@@ -78,6 +78,30 @@ TEST(TerminalProfile, EraseOnlyInTheBackgroundColourAndTheAlternateScreen) {
   }
 }
 
+// The repeat of the last character only where the description has it and xterm itself
+// runs, outside tmux and screen: terminals that borrow xterm's name may not repeat.
+TEST(TerminalProfile, RepeatOnlyOnXtermItself) {
+  const struct {
+    const char* term;
+    const char* xtermVersion;
+    bool multiplexed;
+    bool repeat;
+  } cases[] = {
+      {"xterm-256color", "XTerm(379)", false, true},
+      {"xterm-256color", "", false, false},
+      {"xterm-256color", "XTerm(379)", true, false},
+      {"screen", "XTerm(379)", false, false},
+  };
+  for (const auto& test : cases) {
+    TerminalEnvironment environment;
+    environment.Term = test.term;
+    environment.XtermVersion = test.xtermVersion;
+    environment.Multiplexed = test.multiplexed;
+    EXPECT_EQ(ReadTerminalProfile(environment).Output.RepeatCharacter, test.repeat)
+        << test.term << " " << test.xtermVersion << " " << test.multiplexed;
+  }
+}
+
 TEST(TerminalProfile, DescribedKeysAreTakenOnlyWhenTheyBeginWithEsc) {
   TerminalEnvironment environment;
   environment.Term = "linux";
@@ -92,9 +116,10 @@ TEST(TerminalProfile, DescribedKeysAreTakenOnlyWhenTheyBeginWithEsc) {
 }
 
 TEST(TerminalProfile, LocaleAndEscapeDelay) {
-  EXPECT_TRUE(IsUtf8Locale({"", "", "", "", "de_DE.UTF-8", ""}));
-  EXPECT_FALSE(IsUtf8Locale({"", "", "C", "en_US.UTF-8", "en_US.UTF-8", ""}));  // LC_ALL wins
-  EXPECT_TRUE(IsUtf8Locale({"", "", "", "C.utf8", "C", ""}));
+  EXPECT_TRUE(IsUtf8Locale({"", "", "", "", "de_DE.UTF-8", "", "", false}));
+  EXPECT_FALSE(
+      IsUtf8Locale({"", "", "C", "en_US.UTF-8", "en_US.UTF-8", "", "", false}));  // LC_ALL wins
+  EXPECT_TRUE(IsUtf8Locale({"", "", "", "C.utf8", "C", "", "", false}));
   EXPECT_FALSE(IsUtf8Locale({}));
   EXPECT_EQ(EscapeDelay(""), 100);
   EXPECT_EQ(EscapeDelay("25"), 25);
