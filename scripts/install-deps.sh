@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
   cmake g++ make pkg-config
   libncurses-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev zlib1g-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

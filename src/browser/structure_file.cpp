@@ -53,6 +53,16 @@ void EndProgressLine() {
   EndProgram(kTooManyRecordsExitCode, Printable(path) + message);
 }
 
+// A save in place stopped once its new contents were whole, met by a run that may not
+// write the file: it is no mix, but only a writer can finish it.
+[[noreturn]] void RefuseInterrupted(const std::string& path) {
+  EndProgram(kRefusedExitCode,
+             Printable(path) +
+                 " holds a save that was stopped before it was finished; nothing was loaded. "
+                 "'areactl fix" +
+                 PathArgument(path) + "' finishes it.\r\n");
+}
+
 // Anyone who may write the folder could have put the link there; followed, it would
 // let them choose which file a root-run editor reads and replaces.
 [[noreturn]] void RefuseLink(const StructureFolder& folder) {
@@ -249,7 +259,11 @@ FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::s
   const Status opened = folder.IsOpen() ? Status{} : folder.Open(path);
   if (opened.Is(Outcome::UntrustedLink)) RefuseLink(folder);
   int failure = opened.Error;
-  if (failure == 0) failure = file.Open(folder, mode);
+  if (failure == 0) {
+    const Status read = file.Open(folder, mode);
+    if (read.Is(Outcome::InterruptedSave)) RefuseInterrupted(path);
+    failure = read.Error;
+  }
   if (failure != 0) RuntimeErrorStop(failure, site::LoadOpen, LoadOpenHint(failure, path, mode));
   static FileBuffer buffer;
   size_t got = 0;

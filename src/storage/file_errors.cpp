@@ -99,6 +99,9 @@ const char* ErrorText(const Status& status) {
       return "the folder may not be written";
     case Outcome::BackupNameTaken:
       return "the backup's name is taken by what may not be replaced";
+    case Outcome::InterruptedSave:
+      return "it holds a save that was stopped before it was finished, which 'areactl fix' "
+             "finishes";
     case Outcome::NoNameFree:
       return "every name tried is taken by other files";
   }

@@ -28,6 +28,9 @@ enum class Outcome {
   BackupNameTaken,
   // Every name tried for a new file is taken already.
   NoNameFree,
+  // The file holds a save in place that a kill stopped once its new contents were whole,
+  // which only opening it for writing can finish (InputFile::Open).
+  InterruptedSave,
 };
 
 struct Status {

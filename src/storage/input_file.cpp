@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "storage/file_errors.hpp"
+#include "storage/save_trailer.hpp"
 #include "storage/temporary_file.hpp"
 
 namespace areaedit {
@@ -16,7 +17,28 @@ InputFile::~InputFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-int InputFile::Open(StructureFolder& folder, OpenFor mode) {
+// A save in place that a kill stopped left its marks (save_trailer.hpp). Opened for
+// editing, the file is put right first: the save finished where its new contents are
+// whole, else the old contents given back. Opened for reading, the old contents are
+// read as they stand; a finished copy of the new ones, which cannot be made, refuses.
+Status PutRightInterruptedSave(int fd, StructureFolder& folder, OpenFor mode, struct stat& status,
+                               uint64_t& end) {
+  const FoundTail tail = FindSaveTail(fd, static_cast<uint64_t>(status.st_size));
+  if (tail.Kind == SaveTail::None) return {};
+  if (mode == OpenFor::Reading) {
+    if (tail.Kind == SaveTail::Whole) return Outcome::InterruptedSave;
+    end = tail.OldLength;
+    return {};
+  }
+  const int failure =
+      tail.Kind == SaveTail::Whole ? FinishSave(fd, tail) : DropUnfinishedSave(fd, tail);
+  if (failure != 0) return failure;
+  folder.NoteFinishedSave(tail.Kind == SaveTail::Whole);
+  if (fstat(fd, &status) != 0) return ErrorNumber(errno, FileStep::Open);
+  return {};
+}
+
+Status InputFile::Open(StructureFolder& folder, OpenFor mode) {
   // Not blocking, so that a pipe put in the file's place cannot hold the open; only
   // regular files are read, on which the flag changes nothing.
   const int flags = (mode == OpenFor::Editing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK |
@@ -32,9 +54,11 @@ int InputFile::Open(StructureFolder& folder, OpenFor mode) {
   // reason for a folder; a device or a pipe has none.
   if (S_ISDIR(status.st_mode)) return ErrorNumber(EISDIR, FileStep::Open);
   if (!S_ISREG(status.st_mode)) return ErrorNumber(0, FileStep::Open);
+  if (Status failure = PutRightInterruptedSave(fd_, folder, mode, status, end_)) return failure;
   // The start read apart from the reads that follow, so that what a save compares does
   // not depend on how much of the file the caller goes on to read.
-  std::vector<uint8_t> start(std::min<uint64_t>(status.st_size, kContentsCompared));
+  std::vector<uint8_t> start(
+      std::min<uint64_t>(std::min<uint64_t>(status.st_size, end_), kContentsCompared));
   if (int failure = ReadStart(fd_, start)) return failure;
   folder.Remember(IdentityFrom(status));
   folder.RememberContents(start);
@@ -43,8 +67,11 @@ int InputFile::Open(StructureFolder& folder, OpenFor mode) {
 
 int InputFile::Read(std::span<uint8_t> out, size_t& got) {
   got = 0;
-  while (got < out.size()) {
-    const ssize_t moved = read(fd_, out.data() + got, out.size() - got);
+  // Past end_ lie only the marks of a save that never finished: not the file's.
+  const size_t wanted =
+      static_cast<size_t>(std::min<uint64_t>(out.size(), end_ - std::min(end_, read_)));
+  while (got < wanted) {
+    const ssize_t moved = read(fd_, out.data() + got, wanted - got);
     if (moved < 0) {
       if (errno == EINTR) continue;
       return ErrorNumber(errno, FileStep::Read);
@@ -53,7 +80,7 @@ int InputFile::Read(std::span<uint8_t> out, size_t& got) {
     got += static_cast<size_t>(moved);
     read_ += static_cast<uint64_t>(moved);
   }
-  return 0;
+  return got < out.size() ? error::ReadPastEnd : 0;
 }
 
 int InputFile::Close() {
@@ -65,7 +92,7 @@ int InputFile::Close() {
 
 uint64_t InputFile::Length() const {
   struct stat status {};
-  if (fstat(fd_, &status) == 0) return static_cast<uint64_t>(status.st_size);
+  if (fstat(fd_, &status) == 0) return std::min<uint64_t>(status.st_size, end_);
   return read_;
 }
 
@@ -79,7 +106,7 @@ Status ReadFileStart(const std::string& path, OpenFor mode, size_t limit,
 Status ReadFileStart(StructureFolder& folder, OpenFor mode, size_t limit,
                      std::vector<uint8_t>& bytes, uint64_t& length) {
   InputFile file;
-  if (int failure = file.Open(folder, mode)) return failure;
+  if (Status failure = file.Open(folder, mode)) return failure;
   bytes.resize(limit);
   size_t got = 0;
   const int failure = file.Read(bytes, got);

@@ -29,7 +29,10 @@ class InputFile {
   // remember which file it is and its first bytes (StructureFolder::Remember). 2 when
   // the file is missing; 5 for anything but a regular file, which would not read as
   // one (a folder, a pipe, a device).
-  [[nodiscard]] int Open(StructureFolder& folder, OpenFor mode);
+  // A save in place that a kill stopped is put right first where the file is opened
+  // for editing; opened for reading, one that can only be finished is
+  // Outcome::InterruptedSave.
+  [[nodiscard]] Status Open(StructureFolder& folder, OpenFor mode);
   // Fills out from the file's current position; got tells how many bytes came. 100
   // when the file ends first; any other failure gives its number.
   [[nodiscard]] int Read(std::span<uint8_t> out, size_t& got);
@@ -40,6 +43,7 @@ class InputFile {
  private:
   int fd_ = -1;
   uint64_t read_ = 0;
+  uint64_t end_ = UINT64_MAX;  // where the file's own bytes end
 };
 
 // Reads the first limit bytes of path (fewer if it is shorter) into bytes, and the

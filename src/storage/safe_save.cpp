@@ -10,6 +10,7 @@
 #include "storage/backup.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/paths.hpp"
+#include "storage/save_trailer.hpp"
 #include "storage/write_lock.hpp"
 
 namespace areaedit {
@@ -118,29 +119,55 @@ Status SafeSave::BeginInPlace(uint64_t newLength) {
   if (int failure = ReadStart(fd_, old_)) return Fail(failure);
   inPlace_ = true;
   SetPendingRewrite(fd_, old_.data(), old_.size());
-  // The whole new length reserved before the first byte changes, so that a full disk
-  // fails here. Reserving never shortens a file; one that grew is cut back below.
-  if (newLength > 0) {
-    const int code = posix_fallocate(fd_, 0, static_cast<off_t>(newLength));
-    if (code != 0) return Fail(ErrorNumber(code, FileStep::Write));
+  // The new contents go after the old, behind a head mark, and reach the front only
+  // once they are whole behind a trailer (save_trailer.hpp): a kill at any moment
+  // leaves what the next load puts right. All the room is reserved first, so that a
+  // full disk fails here, before anything is written.
+  // The head mark goes first: whatever the file holds past the old contents from then
+  // on, the next load knows it for a save's and cuts it off.
+  blockAt_ = SaveBlockAt(old_.size(), newLength);
+  if (int failure = WriteSaveHead(fd_, old_.size(), static_cast<uint32_t>(newLength))) {
+    return Fail(failure);
   }
+  const uint64_t end = blockAt_ + newLength + kSaveMarkBytes;
+  const uint64_t reserved = old_.size() + kSaveMarkBytes;
+  const int code =
+      posix_fallocate(fd_, static_cast<off_t>(reserved), static_cast<off_t>(end - reserved));
+  if (code != 0) return Fail(ErrorNumber(code, FileStep::Write));
   return {};
 }
 
 Status SafeSave::Write(std::span<const uint8_t> bytes) {
-  const int failure = inPlace_ ? WriteAll(fd_, bytes, static_cast<int64_t>(written_))
+  const int failure = inPlace_ ? WriteAll(fd_, bytes, static_cast<int64_t>(blockAt_ + written_))
                                : WriteAll(temporary_.Fd, bytes);
   if (failure != 0) return Fail(failure);
+  if (inPlace_) checksum_ = SaveChecksum(checksum_, bytes.data(), bytes.size());
   written_ += bytes.size();
   return {};
 }
 
 Status SafeSave::Flush() {
-  const int fd = inPlace_ ? fd_ : temporary_.Fd;
-  if (inPlace_ && ftruncate(fd, static_cast<off_t>(written_)) != 0) {
-    return Fail(ErrorNumber(errno, FileStep::Write));
+  if (inPlace_) return FlushInPlace();
+  if (fsync(temporary_.Fd) != 0 && errno != EINVAL) {
+    return Fail(ErrorNumber(errno, FileStep::Flush));
   }
-  if (fsync(fd) != 0 && errno != EINVAL) return Fail(ErrorNumber(errno, FileStep::Flush));
+  return {};
+}
+
+// The trailer, flushed: from here a kill leaves a file whose next load finishes the
+// save. Then the copy to the front, as such a load would make it. A failure on the way
+// puts the old bytes back.
+Status SafeSave::FlushInPlace() {
+  const auto length = static_cast<uint32_t>(written_);
+  if (int failure = WriteSaveTrailer(fd_, blockAt_ + written_, length, checksum_)) {
+    return Fail(failure);
+  }
+  if (fsync(fd_) != 0 && errno != EINVAL) return Fail(ErrorNumber(errno, FileStep::Flush));
+  // An ending signal once the new contents are in front would put the old ones back
+  // over them: it waits until they are no longer to go back.
+  const EndingSignalsHeld held;
+  if (int failure = FinishSave(fd_, {SaveTail::Whole, blockAt_, length, 0})) return Fail(failure);
+  ClearPendingFile();
   return {};
 }
 

@@ -45,11 +45,11 @@ enum class Overwrite { Allowed, Refused };
 // ends half-way through (pending/pending_file.hpp) leaves nothing behind either.
 //
 // Where the folder may not be written but the file may, the file is rewritten in
-// place instead: Begin reserves newLength bytes for it (a full disk fails there,
-// before the first byte changes); Write writes over it, Flush cuts it to its new
-// length and flushes it, and a failure of any step writes the old bytes back. No
-// backup can be made then (BackupMade tells), and a system crash in the middle may
-// leave a mixed file.
+// place instead, so that a kill cannot mix the old and the new (save_trailer.hpp): Begin
+// reserves the room and marks where the new contents go, after the old; Write appends
+// them; Flush puts a trailer after them, flushes, copies them to the front, cuts the
+// file to their length and flushes again. A failure of any step puts the old bytes
+// back. No backup can be made then (BackupMade tells).
 class SafeSave {
  public:
   SafeSave(StructureFolder& folder, Overwrite overwrite);
@@ -82,6 +82,7 @@ class SafeSave {
   [[nodiscard]] Status CheckTarget();
   [[nodiscard]] Status CheckContents(int fd) const;
   [[nodiscard]] Status BeginInPlace(uint64_t newLength);
+  [[nodiscard]] Status FlushInPlace();
   [[nodiscard]] Status Fail(Status failure);  // abandons, then returns failure
   void Abandon();
 
@@ -99,6 +100,8 @@ class SafeSave {
   int fd_ = -1;
   std::vector<uint8_t> old_;
   uint64_t written_ = 0;
+  uint64_t blockAt_ = 0;   // where the new contents are appended
+  uint32_t checksum_ = 0;  // of the new contents written so far
 };
 
 }  // namespace areaedit

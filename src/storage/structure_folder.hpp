@@ -83,6 +83,10 @@ class StructureFolder {
   // Takes the folder where it is now, after StillAtPath found it moved: PathOf names
   // it by WhereNow, and StillAtPath no longer compares.
   void FollowMove();
+  // That opening the file finished a save in place that a kill had stopped (true), or
+  // gave its old contents back (false); FinishedSave tells the first.
+  void NoteFinishedSave(bool finished) { finishedSave_ = finished; }
+  bool FinishedSave() const { return finishedSave_; }
   bool FollowedMove() const { return followedMove_; }
 
   // The structure file's write lock (write_lock.hpp), on the file the name holds now,
@@ -113,6 +117,7 @@ class StructureFolder {
   std::vector<uint8_t> contents_;
   bool contentsKnown_ = false;
   bool followedMove_ = false;
+  bool finishedSave_ = false;
   bool remembered_ = false;
   int lockFd_ = -1;
 };

@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "browser/structure_file.hpp"
 #include "console/console.hpp"
 #include "file_faults.hpp"
 #include "model/error_numbers.hpp"
+#include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
 #include "support/session.hpp"
@@ -133,6 +135,68 @@ TEST_F(InPlaceSave, CtrlBreakHalfWayPutsTheOldBytesBack) {
   });
   EXPECT_EQ(code, kBreakExitCode);
   EXPECT_EQ(ReadFile(kFile), GoldenBytes());
+}
+
+// The kill matrix: the save in place killed (SIGKILL, no handler runs) at each of its
+// system calls in turn, then the file loaded again as the next run would: it holds the
+// old tree or the new one, byte for byte, never a mix. A load for reading only leaves
+// the file as it is, and refuses one that only finishing can put right.
+TEST_F(InPlaceSave, AKillAtAnyCallLeavesTheOldOrTheNewFile) {
+  const Bytes newBytes = EncodeStructure(TableWithSlots({1000}));
+  int kills = 0;
+  int mixedAfterKill = 0;  // neither file as the kill left it, before any load
+  int mixed = 0;           // neither file once the next load has put it right
+  int refusedForReading = 0;
+  for (int step = 1; step < 400; ++step) {
+    SCOPED_TRACE("kill at step " + std::to_string(step));
+    chmod(".", 0700);
+    std::filesystem::remove(kFile);
+    WriteFile(kFile, GoldenBytes());
+    LockFolderLeaveFile();
+    const int code = ExitCodeOfChild([step] {
+      if (!ActAsOrdinaryUser()) _exit(kCannotDropPrivileges);
+      EntryTable loaded{};
+      StructureFolder kept;
+      LoadStructure(loaded, kept);
+      StepFault armed(step, StepAction::Kill);
+      SaveStructure(TableWithSlots({1000}), kept);
+      _exit(kStepNotReached);
+    });
+    ASSERT_NE(code, kCannotDropPrivileges);
+    if (code == kStepNotReached) break;
+    ++kills;
+    const Bytes killed = ReadFile(kFile);
+    if (killed != GoldenBytes() && killed != newBytes) ++mixedAfterKill;
+    // A reader first: it changes nothing, and reads the old file or refuses.
+    Bytes read;
+    uint64_t length = 0;
+    const Status looked = ReadFileStart(kFile, OpenFor::Reading, kLargestStructure, read, length);
+    EXPECT_EQ(ReadFile(kFile), killed) << "a reader changed the file";
+    if (looked.Is(Outcome::InterruptedSave)) {
+      ++refusedForReading;
+    } else {
+      EXPECT_FALSE(looked);
+      EXPECT_TRUE(read == GoldenBytes() || read == newBytes);
+    }
+    const int next = ExitCodeOfChild([] {
+      if (!ActAsOrdinaryUser()) _exit(kCannotDropPrivileges);
+      EntryTable loaded{};
+      StructureFolder kept;
+      LoadStructure(loaded, kept);
+      _exit(0);
+    });
+    EXPECT_EQ(next, 0);
+    const Bytes after = ReadFile(kFile);
+    if (after != GoldenBytes() && after != newBytes) ++mixed;
+    EXPECT_EQ(OtherNames({kFile}), std::vector<std::string>{});
+  }
+  std::printf(
+      "in-place kill matrix: %d kills, %d left marks to put right, %d refused for "
+      "reading, %d mixed after the next load\n",
+      kills, mixedAfterKill, refusedForReading, mixed);
+  EXPECT_GT(kills, 50);  // the head, 51 writes, the trailer, the copy, the flushes
+  EXPECT_GT(refusedForReading, 0);
+  EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(InPlaceSave, AFullDiskFailsBeforeTheFirstByteChanges) {

@@ -132,6 +132,9 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
   } else {
     if (int code = HoldForChange(file, folder, err)) return code;
     if (int code = ReadHeld(file, folder, bytes, length, err)) return code;
+    if (folder.FinishedSave()) {
+      out << Printable(file) << ": a save that was stopped before it was finished is finished\n";
+    }
   }
   const FixResult result = FixStructure(bytes, length);
   for (const std::string& change : result.changes) out << Printable(file) << ": " << change << "\n";
