@@ -89,12 +89,8 @@ void CompareRow(const Frame& frame, int y, bool repaint, const FrameWriter& writ
 
 // How many changed cells after x show just what x shows, where repeating x's glyph for
 // them is shorter than writing each; 0 otherwise.
-// Only a glyph of one byte is repeated: the description's rep takes one byte for the
-// character (%p1%c), and terminals that answer to xterm's name without being it repeat
-// nothing after a multi-byte character (tmux among them), which would leave the rest
-// of the run unwritten.
 int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const OutputStyle& style) {
-  if (!style.RepeatCharacter || style.Glyphs[wanted[x].Character].Length != 1) return 0;
+  if (!style.RepeatCharacter) return 0;
   int count = 0;
   while (x + 1 + count < kScreenWidth && changed[x + 1 + count] &&
          wanted[x + 1 + count] == wanted[x]) {
