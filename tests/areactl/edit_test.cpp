@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "areactl.hpp"
 #include "fixtures.hpp"
 #include "run_support.hpp"
 #include "storage/storage_support.hpp"
@@ -266,6 +268,41 @@ TEST_F(AreactlEdits, NoWriteGoesThroughALinkOfAnotherUser) {
   EXPECT_EQ(ReadFile("rootonly/secret.dat"), secret);
   EXPECT_EQ(OtherNames({"rootonly", "vaskfile.dat", "tree.json"}), std::vector<std::string>{});
   EXPECT_FALSE(Exists("rootonly/secret.bak"));
+}
+
+// Every message that echoes what it was given (a PATH, a name, a JSON key, a subcommand,
+// an option) reaches the terminal with its control characters as '?': none of them can
+// retitle the window or move the cursor.
+TEST_F(AreactlEdits, NoMessageSendsTheTerminalWhatItWasGiven) {
+  WriteFile("vaskfile.dat", File({List("Files", 0, 3)}));
+  const std::string attack = "\x1b]0;PWNED\x07\x1b[2J\xc2\x9b";
+  WriteFile("in.json", Chars(R"({"entries": [{"name": "a", ")" +
+                             std::string("\\u001b]0;PWNED\\u0007") + R"(": 1}]})"));
+  const std::vector<std::vector<std::string>> runs = {
+      {"rm", "x" + attack},
+      {"rename", "x" + attack, "y"},
+      {"add", "a" + attack + "/b", "--list", "1"},
+      {"mv", "Files", "no" + attack},
+      {"find", attack},
+      {"import", "--force", "in.json"},
+      {"check", "no" + attack + ".dat"},
+      {attack},
+      {"tree", "--bogus" + attack},
+      {"rm", "--wait=" + attack, "Files"},
+  };
+  for (const auto& arguments : runs) {
+    std::vector<const char*> argv = {"areactl"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    areactl::RunAreactl(static_cast<int>(argv.size()), argv.data(), out, err);
+    const std::string said = out.str() + err.str();
+    SCOPED_TRACE(arguments.front());
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos) << said;
+    EXPECT_NE(said, "");
+  }
 }
 
 }  // namespace

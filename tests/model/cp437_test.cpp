@@ -55,5 +55,24 @@ TEST(Utf8, DecodesShortestFormsAndRejectsTheRest) {
   EXPECT_EQ(DecodeUtf8("", u), 0);
 }
 
+// A suggested command pasted into a POSIX shell runs exactly what it shows: a word
+// that a shell would split, expand or end is quoted, a quote inside it escaped.
+TEST(ShellWord, QuotesWhatAShellWouldReadOtherwise) {
+  const struct {
+    std::string text;
+    std::string word;
+  } cases[] = {
+      {"board/vaskfile.dat", "board/vaskfile.dat"},
+      {"sp ace;x/vaskfile.dat", "'sp ace;x/vaskfile.dat'"},
+      {"$(reboot)", "'$(reboot)'"},
+      {"it's", "'it'\\''s'"},
+      {"~/a", "'~/a'"},
+      {"", "''"},
+      {"a\x1b]0;x\x07", "'a?]0;x?'"},  // and never a control character
+      {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellWord(c.text), c.word) << c.text;
+}
+
 }  // namespace
 }  // namespace areaedit

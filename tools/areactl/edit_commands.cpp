@@ -1,6 +1,7 @@
 // add, rm, mv, rename and renumber: each loads the file as the editor does, makes one
 // change or refuses it before anything is written, and writes through the safe save.
 
+#include <algorithm>
 #include <ostream>
 
 #include "areactl.hpp"
@@ -16,7 +17,15 @@ namespace areaedit::areactl {
 namespace {
 
 int Refuse(const std::string& file, const std::string& message, std::ostream& err) {
-  err << "areactl: " << Printable(file) << ": " << message << "\n";
+  // The message may quote the PATH or the name given, which may hold anything.
+  std::string shown;
+  for (size_t start = 0; start <= message.size();) {
+    const size_t end = std::min(message.find('\n', start), message.size());
+    shown += Printable(std::string_view(message).substr(start, end - start));
+    if (end < message.size()) shown += '\n';  // the message's own line breaks stay
+    start = end + 1;
+  }
+  err << "areactl: " << Printable(file) << ": " << shown << "\n";
   return kExitRefused;
 }
 

@@ -126,9 +126,14 @@ int ImportCommand(const std::string& input, const std::string& file, bool force,
     err << "areactl: " << Printable(input) << ": the JSON cannot be read as a structure\n";
     return kExitRefused;
   }
-  for (const std::string& notice : result.notices) err << "areactl: note: " << notice << "\n";
+  // The messages quote names and keys of the JSON, which may hold anything.
+  for (const std::string& notice : result.notices) {
+    err << "areactl: note: " << Printable(notice) << "\n";
+  }
   if (!result.errors.empty()) {
-    for (const std::string& message : result.errors) err << "areactl: " << message << "\n";
+    for (const std::string& message : result.errors) {
+      err << "areactl: " << Printable(message) << "\n";
+    }
     err << "areactl: " << Printable(file) << " was not written\n";
     return kExitRefused;
   }

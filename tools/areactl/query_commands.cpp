@@ -36,7 +36,7 @@ int FindCommand(const std::string& text, const std::string& file, bool asJson, s
   std::string bytes;
   char32_t missing = 0;
   if (!Utf8ToCp437(text, bytes, missing)) {
-    err << "areactl: " << text << ": has " << CodePoint(missing)
+    err << "areactl: " << Printable(text) << ": has " << CodePoint(missing)
         << ", which no name can hold (it has no code page 437 byte)\n";
     return kExitRefused;
   }
