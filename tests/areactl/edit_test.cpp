@@ -305,5 +305,41 @@ TEST_F(AreactlEdits, NoMessageSendsTheTerminalWhatItWasGiven) {
   }
 }
 
+// An ending signal delivered at a system call of the save (strace's fault injection, the
+// n-th call of each kind in turn): whatever it interrupts, the file is the old or the new
+// one and no temporary name is left behind.
+TEST_F(AreactlEdits, AnEndingSignalAtAnyCallOfTheSaveLeavesNothingBehind) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  const Bytes original = File({List("Files", 0, 3)});
+  const Bytes renumbered = File({List("Files", 0, 4)});
+  int runs = 0;
+  int stopped = 0;  // runs the signal ended before the new file was in place
+  for (const char* call : {"openat", "linkat", "renameat", "renameat2", "write", "pwrite64",
+                           "fsync", "fchmod", "fchown", "fcntl", "unlinkat", "close"}) {
+    for (int when = 1; when <= 6; ++when) {
+      SCOPED_TRACE(std::string(call) + " #" + std::to_string(when));
+      std::filesystem::remove_all(".vaskfile.history");
+      std::filesystem::remove("vaskfile.bak");
+      WriteFile("vaskfile.dat", original);
+      const std::string command =
+          "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e inject=" + std::string(call) +
+          ":signal=TERM:when=" + std::to_string(when) + " " + AREACTL_PATH +
+          " renumber Files 4 >/dev/null 2>&1 </dev/null";
+      std::system(command.c_str());
+      ++runs;
+      const Bytes now = ReadFile("vaskfile.dat");
+      EXPECT_TRUE(now == original || now == renumbered) << "neither the old nor the new file";
+      stopped += now == original ? 1 : 0;
+      for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename();
+        EXPECT_FALSE(name.starts_with(".vaskfile.dat.") || name.starts_with(".vaskfile.bak."))
+            << "left behind: " << name;
+      }
+    }
+  }
+  EXPECT_EQ(runs, 72);
+  EXPECT_GT(stopped, 10) << "the signals came too late to test anything";
+}
+
 }  // namespace
 }  // namespace areaedit::testing
