@@ -121,8 +121,16 @@ bool Renew(KeptUntilChange<T>& kept, uint32_t changes) {
 
 SortedChildren& SortedListings(EditorState& state) {
   TableListings& listings = state.Listings;
-  if (Renew(listings.Sorted, listings.Changes)) GroupChildren(Table(state), listings.Sorted.Value);
+  if (Renew(listings.Sorted, listings.Changes)) {
+    GroupChildren(Table(state), listings.Sorted.Value);
+    CountChildren(listings.Sorted.Value, listings.Counts);
+  }
   return listings.Sorted.Value;
+}
+
+const ChildCounts& ChildCountsNow(EditorState& state) {
+  SortedListings(state);
+  return state.Listings.Counts;
 }
 
 const TreeOrder& TreeOrderNow(EditorState& state) {
@@ -167,7 +175,8 @@ void DrawTurn(EditorState& state) {
   if (state.Selection < 1) state.Selection = List(state).Count;
   ListCurrentDirectory(state);
   if (DrawingUnseen()) return;
-  DrawView(state.CurrentDirectory, Table(state), List(state), state.Selection);
+  DrawView(state.CurrentDirectory, Table(state), List(state), state.Selection,
+           ChildCountsNow(state));
   SelectedKind selected = SelectedKind::None;
   if (HasSelection(state)) {
     selected = List(state).Copies[state.Selection].IsDirectory != 0 ? SelectedKind::Directory

@@ -45,7 +45,8 @@ struct KeptUntilChange {
 
 struct TableListings {
   uint32_t Changes = 0;
-  KeptUntilChange<SortedChildren> Sorted;
+  KeptUntilChange<SortedChildren> Sorted;  // the counts are made with it
+  ChildCounts Counts;
   KeptUntilChange<TreeOrder> Order;
 };
 
@@ -94,6 +95,8 @@ void NoteTableChanged(EditorState& state);
 // Every directory's children, grouped for the table as it is now and each sorted when
 // first asked for (SortedChildrenOf).
 SortedChildren& SortedListings(EditorState& state);
+// Every directory's children counted, for the table as it is now.
+const ChildCounts& ChildCountsNow(EditorState& state);
 // The whole tree in the order / and N walk it, for the table as it is now.
 const TreeOrder& TreeOrderNow(EditorState& state);
 

@@ -137,6 +137,11 @@ void DrawView(EntryIndex directory, const EntryTable& table, const ChildList& li
   // Every line's size text and the notice count children: one pass counts them all.
   ChildCounts counts;
   CountChildren(table, counts);
+  DrawView(directory, table, list, selection, counts);
+}
+
+void DrawView(EntryIndex directory, const EntryTable& table, const ChildList& list,
+              int16_t selection, const ChildCounts& counts) {
   DrawTitle(directory, table);
   DrawHiddenNotice(directory, list, counts);
   ClearAroundLines(list.Count);

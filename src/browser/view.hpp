@@ -11,5 +11,8 @@ namespace areaedit {
 // says how many more there are.
 void DrawView(EntryIndex directory, const EntryTable& table, const ChildList& list,
               int16_t selection);
+// The same, with every directory's children counted already for table as it is now.
+void DrawView(EntryIndex directory, const EntryTable& table, const ChildList& list,
+              int16_t selection, const ChildCounts& counts);
 
 }  // namespace areaedit

@@ -187,6 +187,10 @@ std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex 
                    static_cast<size_t>(sorted.First[parent + 1] - sorted.First[parent]));
 }
 
+void CountChildren(const SortedChildren& sorted, ChildCounts& counts) {
+  for (int p = 0; p <= kSlotCount; ++p) counts.Of[p] = sorted.First[p + 1] - sorted.First[p];
+}
+
 void ListChildren(EntryIndex directory, const EntryTable& table, SortedChildren& sorted,
                   ChildList& list) {
   if (directory < 0 || directory > kSlotCount) {

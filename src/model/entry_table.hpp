@@ -108,6 +108,9 @@ std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex 
 std::span<const EntryIndex> SortedChildrenOf(SortedChildren& sorted, const EntryTable& table,
                                              EntryIndex parent);
 
+// The children of every parent as CountChildren counts them, from the groups.
+void CountChildren(const SortedChildren& sorted, ChildCounts& counts);
+
 // What ListChildren(directory, table, list) makes, taken from sorted, which must have
 // been grouped from table as it is now. A directory outside 0 to 1000 (a Parent loaded
 // from a file can be one) is listed afresh.

@@ -208,8 +208,8 @@ void AppendBranch(const EntryTable& table, EntryIndex parent, std::vector<EntryI
   }
 }
 
-// What the editor keeps between changes (every directory's sorted children, and the
-// tree's order for / and N) is what sorting the table as it is now gives.
+// What the editor keeps between changes (every directory's sorted children and their
+// counts, and the tree's order for / and N) is what the table as it is now gives.
 void ExpectListingsAsFresh(EditorState& state) {
   const EntryTable& table = *state.table;
   SortedChildren& kept = SortedListings(state);
@@ -220,6 +220,9 @@ void ExpectListingsAsFresh(EditorState& state) {
               SortedAfresh(table, EntryIndex(parent)))
         << "children of " << parent;
   }
+  ChildCounts counted;
+  CountChildren(table, counted);
+  ASSERT_EQ(ChildCountsNow(state).Of, counted.Of);
   std::vector<EntryIndex> order;
   AppendBranch(table, MainDirectory, order);
   const TreeOrder& keptOrder = TreeOrderNow(state);
