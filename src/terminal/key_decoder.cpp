@@ -12,6 +12,7 @@ constexpr uint8_t kCtrlC = 0x03;
 constexpr size_t kLongestSequence = 32;
 // Bracketed paste: the terminal sends "ESC [ 200 ~", the pasted text, "ESC [ 201 ~".
 constexpr std::string_view kPasteBeginNumber = "200";
+constexpr std::string_view kPasteBegin = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // What the bytes at the front of the held ones come to.
@@ -292,11 +293,42 @@ Step DecodeFront(const KeyDecoder& decoder, std::string_view held) {
   return decoder.Utf8 ? DecodeTyped(held) : Drop(1);
 }
 
+// Where in the held bytes the terminal's own end mark of a paste may be. Copied text
+// can carry the end mark, and terminals pass it on unfiltered, so a mark ends the paste
+// only when no other follows in what came with it: the terminal writes its own last.
+// An unfinished mark at the very end of the held bytes may be a later one still coming.
+struct LastEndMark {
+  size_t whole = std::string_view::npos;
+  size_t unfinished = std::string_view::npos;
+};
+
+LastEndMark FindLastEndMark(std::string_view held) {
+  LastEndMark last;
+  last.whole = held.rfind(kPasteEnd);
+  for (size_t length = kPasteEnd.size() - 1; length > 0; --length) {
+    if (held.ends_with(kPasteEnd.substr(0, length))) {
+      last.unfinished = held.size() - length;
+      break;
+    }
+  }
+  return last;
+}
+
+// An end mark at `at`: the paste's end, the pasted text's own (its Esc dropped, the
+// rest typed as text), or undecided until the next read.
+Step DecodeEndMark(size_t at, const LastEndMark& last) {
+  if (last.whole != std::string_view::npos && at < last.whole) return Drop(1);
+  if (last.unfinished != std::string_view::npos && at < last.unfinished) return Wait();
+  return Give(kPasteEnd.size(), Key::EndOfPaste());
+}
+
 // Inside a paste everything up to its end mark is text: each character its code page
 // 437 byte, control bytes (Esc, Enter, Ctrl-C among them) dropped, since pasted text
 // must not act as keys.
-Step DecodePasted(const KeyDecoder& decoder, std::string_view held) {
-  if (held.starts_with(kPasteEnd)) return Give(kPasteEnd.size(), Key::EndOfPaste());
+Step DecodePasted(const KeyDecoder& decoder, std::string_view held, size_t at,
+                  const LastEndMark& last) {
+  held.remove_prefix(at);
+  if (held.starts_with(kPasteEnd)) return DecodeEndMark(at, last);
   const uint8_t first = At(held, 0);
   if (first == kEsc) return kPasteEnd.starts_with(held) ? Wait() : Drop(1);
   if (first < 0x20 || first == 0x7F) return Drop(1);
@@ -327,6 +359,7 @@ size_t SkipDiscarded(KeyDecoder& decoder, std::string_view held, size_t at) {
 void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys) {
   decoder.Held.append(bytes);
   const std::string_view held = decoder.Held;
+  const LastEndMark last = FindLastEndMark(held);
   size_t at = 0;
   while (at < held.size()) {
     if (decoder.Discarding) {
@@ -334,7 +367,8 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
       continue;
     }
     const std::string_view front = held.substr(at);
-    const Step step = decoder.Pasting ? DecodePasted(decoder, front) : DecodeFront(decoder, front);
+    const Step step =
+        decoder.Pasting ? DecodePasted(decoder, held, at, last) : DecodeFront(decoder, front);
     if (!step.complete) break;
     if (step.hasKey) keys.push_back(step.key);
     if (step.hasKey && step.key.kind == Key::Kind::PasteEnd) decoder.Pasting = false;
@@ -343,6 +377,12 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
     at += step.length;
   }
   decoder.Held.erase(0, at);
+}
+
+bool MayHoldPaste(const KeyDecoder& decoder, std::string_view bytes) {
+  if (decoder.Pasting) return true;
+  const std::string held = decoder.Held + std::string(bytes);
+  return held.find(kPasteBegin) != std::string::npos;
 }
 
 void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys) {

@@ -6,7 +6,8 @@
 // sequences the caller adds from the terminal's own description. Its only notion of
 // time is ExpireKeys: a caller that waited for more bytes in vain calls it, and a
 // held Esc then counts as the Esc key. Everything else depends on the bytes alone, so
-// a sequence split across reads decodes exactly as if it had come in one.
+// a sequence split across reads decodes exactly as if it had come in one; only a
+// paste's end depends on what came with it (FeedKeys).
 //
 // Written here rather than taken from curses: its key reading needs curses to own the
 // screen and gives curses key codes, not the PC's; libtermkey is retired upstream.
@@ -43,7 +44,10 @@ struct KeyDecoder {
 // keys. Typed characters become their code page 437 byte (other characters are
 // dropped), Backspace 8, Enter 13, Ctrl-C the Break key; an unknown sequence is
 // dropped whole. A bracketed paste ("ESC [ 200 ~" text "ESC [ 201 ~") gives its
-// characters as Key::Pasted, without control bytes, then Key::EndOfPaste.
+// characters as Key::Pasted, without control bytes, then Key::EndOfPaste. Only the
+// last end mark of the bytes held ends a paste: one before it belongs to the pasted
+// text (its Esc is dropped, the rest is text), so a caller gives a paste's whole burst
+// in one call (MayHoldPaste).
 void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys);
 
 // The wait for the rest of a sequence ran out: a lone held Esc becomes the Esc key,
@@ -57,6 +61,10 @@ void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys);
 inline bool AwaitsMore(const KeyDecoder& decoder) {
   return !decoder.Held.empty();
 }
+
+// Whether the bytes, after what the decoder holds, are or begin a paste; the caller then
+// reads all that comes in the same burst before it decodes any of it.
+bool MayHoldPaste(const KeyDecoder& decoder, std::string_view bytes);
 
 // How long a paste may pause before it is taken as ended without its mark: long
 // enough for a paste that a slow link delivers in pieces.

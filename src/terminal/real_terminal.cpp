@@ -23,6 +23,10 @@ namespace areaedit {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
+// A paste's burst: no typist follows a byte within a millisecond; past this size a
+// burst is decoded in parts.
+constexpr int kBurstGapMilliseconds = 1;
+constexpr size_t kLongestBurst = 1 << 16;
 
 // The program's messages end lines with a carriage return and a line feed, which a
 // file or a pipe keeps as they are. A terminal that itself turns every line feed into
@@ -177,14 +181,24 @@ class RealTerminal final : public Terminal {
     }
   }
 
+  // A paste goes to the decoder with all that the terminal sends in the same burst
+  // (bytes already waiting, or following within a millisecond: faster than anyone
+  // types), so that the decoder can tell the terminal's end mark, the burst's last, from
+  // one the pasted text carries. Keys typed one by one are decoded as they come.
   void ReadBytes(std::vector<Key>& decoded) {
+    std::string burst;
     char bytes[256];
-    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got > 0) {
-      FeedKeys(decoder_, std::string_view(bytes, static_cast<size_t>(got)), decoded);
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      EndAfterHangUp();
+    for (;;) {
+      const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+      const bool hungUp = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+      if (hungUp && burst.empty()) EndAfterHangUp();  // else at the next read
+      if (got <= 0) break;
+      burst.append(bytes, static_cast<size_t>(got));
+      if (burst.size() >= kLongestBurst || !MayHoldPaste(decoder_, burst)) break;
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      if (poll(&input, 1, kBurstGapMilliseconds) <= 0) break;
     }
+    FeedKeys(decoder_, burst, decoded);
   }
 
   // One write per frame; a refused write is a failed console write. Nothing goes out

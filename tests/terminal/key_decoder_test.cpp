@@ -184,6 +184,32 @@ TEST(KeyDecoder, ByteByByteGivesTheSameKeys) {
   }
 }
 
+// Copied text may carry the end mark, which the terminal passes on before its own: the
+// last end mark of what has come ends the paste, one before it is the text's. This
+// alone depends on where a read ends, so the caller reads a paste's burst whole.
+TEST(KeyDecoder, OnlyTheLastEndMarkEndsAPaste) {
+  const std::vector<Key> carried = {P('['), P('2'), P('0'), P('1'), P('~')};
+  const auto join = [](std::vector<Key> keys, const std::vector<Key>& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  const DecodeCase cases[] = {
+      {"end marks inside the pasted text",
+       {"\x1b[200~a\x1b[201~dy\x1b[201~\x1b[201~x"},
+       join(join(join({P('a')}, carried), {P('d'), P('y')}), join(carried, {kPasteEnd, C('x')}))},
+      {"the last end mark unfinished in this read",
+       {"\x1b[200~a\x1b[201~d\x1b[2", "01~y"},
+       join(join({P('a')}, carried), {P('d'), kPasteEnd, C('y')})},
+      {"the last end mark lost",
+       {"\x1b[200~a\x1b[201~dy\x1b[20", "", "x"},
+       {P('a'), kPasteEnd, C('x')}},
+  };
+  for (const DecodeCase& test : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Show(Decode(decoder, test.reads)), Show(test.keys)) << test.what;
+  }
+}
+
 TEST(KeyDecoder, DescribedSequencesComeFirstAndAreWaitedFor) {
   KeyDecoder decoder;
   decoder.Known = {{"\x1b[Z", X(0x0F)}, {"\x1bOx9", X(scan::F12)}};

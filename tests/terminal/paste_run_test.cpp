@@ -95,6 +95,45 @@ TEST_F(PasteRun, ANamePromptTakesThePasteAsText) {
   EXPECT_TRUE(found);
 }
 
+// Copied text may carry the end mark itself, and the terminal passes it on: what the
+// pasted text holds after that mark is still pasted text, up to the terminal's own end
+// mark, the last of the burst. "dy" after the carried mark deleted Games; in a name
+// prompt the whole copied text (without its Esc) is typed.
+TEST_F(PasteRun, AnEndMarkInsideThePastedTextEndsNoPaste) {
+  const std::vector<uint8_t> loaded = FileBytes();
+  EditorInPty editor(folder_, {});
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+  size_t start = editor.Written().size();
+  editor.Send(Pasted("abc\x1b[201~dy\x1b[201~my"));
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows(kNotice); }));
+  ASSERT_TRUE(editor.InputTaken());
+  std::string since = editor.Written().substr(start);
+  EXPECT_EQ(std::count(since.begin(), since.end(), '\a'), 1) << "one beep";
+  EXPECT_TRUE(editor.ScreenShows("Your Selection:"));
+  EXPECT_FALSE(editor.ScreenShows("[Y]es/[N]o:"));
+  editor.Send("md");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Enter dir description:"); }));
+  editor.Send(Pasted("ab\x1b[201~\rcd"));
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("ab[201~cd"); }));
+  EXPECT_TRUE(editor.ScreenShows("Enter dir description:")) << "the paste ended no line";
+  editor.Send("\rx");
+  ExpectEnd(editor, 0);
+  EntryTable before;
+  EntryTable after;
+  DecodeStructure(loaded, before);
+  DecodeStructure(FileBytes(), after);
+  int added = 0;
+  for (int i = 1; i <= kSlotCount; ++i) {
+    if (before[i].InUse != 0) {
+      EXPECT_NE(after[i].InUse, 0) << before[i].Name.View() << " was deleted";
+    } else if (after[i].InUse != 0) {
+      EXPECT_EQ(after[i].Name.View(), "ab[201~cd");
+      ++added;
+    }
+  }
+  EXPECT_EQ(added, 1);
+}
+
 // A paste whose end mark never comes is taken as ended after a pause, with one beep:
 // its text acts as no key, and the keys typed after the pause act again.
 TEST_F(PasteRun, APasteThatLostItsEndMarkEndsAfterAPause) {
