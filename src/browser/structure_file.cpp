@@ -179,6 +179,7 @@ Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const 
   report.Generation = saved.History.Generation;
   report.History = folder.PathOf(saved.History.Folder);
   report.NoGeneration = saved.History.NotKept;
+  report.NotLogged = saved.InPlace ? "" : saved.History.NotLogged;
   if (!report.File.empty()) SetBreakNote(DescribeSave(report));
   if (saved.Step == SaveStep::KeepAsFound) StopOnDamagedFile(file, folder, saved.Result);
   if (saved.Result.Is(Outcome::NameChanged) || saved.Result.Is(Outcome::FolderMoved) ||
@@ -223,8 +224,14 @@ void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folde
   if (now != folder.Remembered()) folder.Remember(now);
 }
 
+// The closing line's words on a change that could not be logged; "" where it was.
+std::string NotLoggedClause(const SaveReport& report) {
+  if (report.NotLogged.empty()) return "";
+  return "; the change was not logged: " + Printable(report.NotLogged);
+}
+
 // The closing line's clause on the version the save replaced: the backup and the
-// generation, whichever were kept.
+// generation, whichever were kept, and the log where the change is not in it.
 std::string WhereThePreviousVersionIs(const SaveReport& report) {
   const std::string version =
       report.OverOtherVersion ? "another program's version" : "the previous version";
@@ -233,17 +240,23 @@ std::string WhereThePreviousVersionIs(const SaveReport& report) {
   if (report.Backup.empty() && report.Generation == 0) {
     const bool inPlace = !report.NoGeneration.empty();
     return "; no backup" + std::string(inPlace ? " or generation" : "") + " could be made, so " +
-           version + " is gone.\n";
+           version + " is gone" + NotLoggedClause(report) + ".\n";
   }
   if (report.Backup.empty()) {
-    return "; no backup could be made, but " + version + " is kept as " + generation + ".\n";
+    return "; no backup could be made, but " + version + " is kept as " + generation +
+           NotLoggedClause(report) + ".\n";
   }
   const std::string backup = "; " + version + " is kept as " + Printable(report.Backup);
-  if (report.Generation != 0) return backup + " and as " + generation + ".\n";
+  if (report.Generation != 0)
+    return backup + " and as " + generation + NotLoggedClause(report) + ".\n";
   if (!report.NoGeneration.empty()) {
-    return backup + ", but in no generation: " + Printable(report.NoGeneration) + ".\n";
+    // A history folder that cannot be used keeps neither: one reason serves both.
+    const bool sameReason = report.NotLogged == report.NoGeneration;
+    return backup + ", but in no generation" +
+           (sameReason ? " and the change was not logged" : "") + ": " +
+           Printable(report.NoGeneration) + (sameReason ? "" : NotLoggedClause(report)) + ".\n";
   }
-  return backup + ".\n";
+  return backup + NotLoggedClause(report) + ".\n";
 }
 
 }  // namespace

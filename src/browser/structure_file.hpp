@@ -46,11 +46,13 @@ struct SaveReport {
   // The file was damaged when loaded: where it is kept as it was found.
   std::string KeptAsFound = {};
   // The history: the generation the previous version is kept as (0 for none), the
-  // history folder as the editor names it, and why no generation was kept where a file
-  // was replaced ("" else).
+  // history folder as the editor names it, why no generation was kept where a file
+  // was replaced ("" else), and why the change was not logged ("" where it was, or
+  // where the file was written in place, which keeps no history).
   uint64_t Generation = 0;
   std::string History = {};
   std::string NoGeneration = {};
+  std::string NotLogged = {};
 };
 
 // Writes slots 1 to N (the highest slot in use) back into the file that was loaded

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "model/cp437.hpp"
@@ -82,6 +83,54 @@ int EndTornLine(int fd) {
   return WriteAll(fd, {&newline, 1});
 }
 
+// Why what stands under the log's name, which open refused with errno code, is not
+// used, after the log's path.
+std::string LogRefusal(int code, const char* doing) {
+  if (code == ELOOP) return "is a symbolic link, which is not followed";
+  if (code == EISDIR) return "is not a file";
+  return std::string("cannot be ") + doing + ": " + std::strerror(code);
+}
+
+// The log opened to append to, made first where the saver may own it; -1 with problem
+// (after the log's path) where it may not be used.
+int OpenLogToAppend(const HistoryFolder& history, std::string& problem) {
+  const HistoryOwner& file = history.File();
+  // Anyone else's log would be refused at every later save.
+  const bool mayMake = geteuid() == file.Owner || geteuid() == 0;
+  const int fd = openat(
+      history.Fd(), kChangeLogName,
+      O_RDWR | O_APPEND | (mayMake ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+      S_IRUSR | S_IWUSR);
+  if (fd < 0 && errno == ENOENT && !mayMake) {
+    problem =
+        "can be made only by the file's owner (user " + std::to_string(file.Owner) + ") or root";
+    return -1;
+  }
+  if (fd < 0) {
+    problem = LogRefusal(errno, "written");
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    problem = LogRefusal(errno, "written");
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = "is not a file";
+  } else if (status.st_nlink != 1) {
+    problem = "has another name (a hard link), so it is not written";
+  } else if (status.st_uid != file.Owner && status.st_uid != 0) {
+    problem = "belongs to user " + std::to_string(status.st_uid) +
+              ", neither the file's owner nor root, so it is not used";
+  } else {
+    GiveToOwner(fd, file);
+    if (fstat(fd, &status) != 0 || !FitHistoryMode(fd, status, file, true)) {
+      problem = "shows more than the file and cannot be narrowed, so it is not used";
+    }
+  }
+  if (problem.empty()) return fd;
+  close(fd);
+  return -1;
+}
+
 // A user as the record names them: by name where known, else by number.
 std::string NameOrUid(const ordered_json& record, const char* name, const char* uid) {
   if (record.contains(name) && record[name].is_string()) return record[name].get<std::string>();
@@ -148,20 +197,15 @@ ordered_json NewRecord(const std::string& file, int64_t now) {
   return record;
 }
 
-Status AppendRecord(const HistoryFolder& history, const ordered_json& record) {
-  const mode_t mode = history.File().Mode & 0666;
-  const int fd =
-      openat(history.Fd(), kChangeLogName,
-             O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return ErrorNumber(errno, FileStep::Create);
-  struct stat status {};
-  int failure = fstat(fd, &status) != 0 ? ErrorNumber(errno, FileStep::Open) : 0;
-  if (failure == 0 && (!S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-                       (status.st_uid != history.File().Owner && status.st_uid != 0))) {
-    failure = error::AccessDenied;
-  }
-  if (failure == 0) GiveToOwner(fd, history.File());
-  if (failure == 0) failure = EndTornLine(fd);
+std::string ChangeLogPath(const HistoryFolder& history) {
+  return history.Name() + "/" + kChangeLogName;
+}
+
+std::string AppendRecord(const HistoryFolder& history, const ordered_json& record) {
+  std::string problem;
+  const int fd = OpenLogToAppend(history, problem);
+  if (fd < 0) return ChangeLogPath(history) + " " + problem;
+  int failure = EndTornLine(fd);
   // One write for the whole line: with O_APPEND it lands after whatever is there.
   const std::string line =
       record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -171,7 +215,10 @@ Status AppendRecord(const HistoryFolder& history, const ordered_json& record) {
   if (failure == 0 && fsync(fd) != 0 && errno != EINVAL)
     failure = ErrorNumber(errno, FileStep::Flush);
   close(fd);
-  return failure;
+  if (failure == 0) return "";
+  const char* reason = SystemReason(Status(failure));
+  return ChangeLogPath(history) +
+         " could not be written: " + (reason != nullptr ? reason : ErrorText(failure));
 }
 
 void LogToSystem(const ordered_json& record, const std::string& path) {
@@ -200,12 +247,20 @@ ChangeLog ReadChangeLog(int historyFd) {
   ChangeLog log;
   const int fd =
       openat(historyFd, kChangeLogName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return log;
+  if (fd < 0) {
+    if (errno != ENOENT) log.NotRead = LogRefusal(errno, "read");
+    return log;
+  }
   struct stat status {};
   std::string text;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
+    log.NotRead = LogRefusal(errno, "read");
+  } else if (!S_ISREG(status.st_mode)) {
+    log.NotRead = "is not a file";
+  } else {
     text.resize(static_cast<size_t>(std::min<off_t>(status.st_size, kLargestLogRead)));
     const ssize_t got = pread(fd, text.data(), text.size(), 0);
+    if (got < 0) log.NotRead = LogRefusal(errno, "read");
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   }
   close(fd);

@@ -35,12 +35,17 @@ nlohmann::ordered_json ChangesJson(const std::vector<TreeChange>& changes, bool 
 // Everything a record says but the changes, as of time now.
 nlohmann::ordered_json NewRecord(const std::string& file, int64_t now);
 
+// The log as messages name it: ".vaskfile.history/changes.jsonl".
+std::string ChangeLogPath(const HistoryFolder& history);
+
 // Appends record as one line to the log and flushes it. A log whose last line was cut
 // short by a crash gets its line ended first, so that the new record stands whole on
-// its own line. An error number on failure; nothing is appended to a log that is not
-// a regular file of the history's owner.
-[[nodiscard]] Status AppendRecord(const HistoryFolder& history,
-                                  const nlohmann::ordered_json& record);
+// its own line. "" when done, else why not, in a message's words (".vaskfile.history/
+// changes.jsonl is a symbolic link, which is not followed"). Nothing is appended to a
+// log that is not a regular file of the history's owner (or root) with one name; a
+// missing log is made only by those, with the file's permissions (HistoryMode).
+[[nodiscard]] std::string AppendRecord(const HistoryFolder& history,
+                                       const nlohmann::ordered_json& record);
 
 // Who saved, as a record names them: "root", "alice as root (sudo from alice)".
 std::string SaverOf(const nlohmann::ordered_json& record);
@@ -51,10 +56,14 @@ void LogToSystem(const nlohmann::ordered_json& record, const std::string& path);
 struct ChangeLog {
   std::vector<nlohmann::ordered_json> Records;  // oldest first
   std::vector<std::string> Warnings;            // one for each line that is not a record
+  // Where what stands under the log's name is not read at all: why, after the log's
+  // path ("is a symbolic link, which is not followed"); "" where it was read.
+  std::string NotRead;
 };
 
 // Every record of the log; a line that is not one whole JSON object (a crash mid-write)
-// is skipped with a warning. A missing log has no records.
+// is skipped with a warning. A missing log has no records; a link or anything but a
+// regular file is not read (NotRead).
 ChangeLog ReadChangeLog(int historyFd);
 
 // "2026-12-25T17:01:51Z" for time, and back (false for any other text).

@@ -108,6 +108,15 @@ const char* ErrorText(const Status& status) {
   return "device failure";
 }
 
+std::string ErrorWithReason(const Status& status) {
+  std::string words = ErrorText(status);
+  if (const char* reason = SystemReason(status)) {
+    // The system says what the guess in brackets would ("a folder ... in the way").
+    words = words.substr(0, words.find(" (")) + ": " + reason;
+  }
+  return words;
+}
+
 const char* ErrorText(int number) {
   switch (number) {
     case error::FileNotFound:

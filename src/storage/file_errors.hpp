@@ -4,6 +4,8 @@
 // of the outcomes that are no failure of an operation and that callers answer each in
 // their own way. One channel for all of them: there is no number with two meanings.
 
+#include <string>
+
 #include "model/error_numbers.hpp"
 
 namespace areaedit {
@@ -72,5 +74,9 @@ const char* SystemReason(const Status& status);
 const char* ErrorText(int number);
 // The same for a status: the error number's text, or what the outcome means.
 const char* ErrorText(const Status& status);
+// ErrorText, with the system's own words (SystemReason) in place of the guess in
+// brackets where it has them ("access denied: Permission denied"); made at once after
+// the failed call, as SystemReason asks.
+std::string ErrorWithReason(const Status& status);
 
 }  // namespace areaedit

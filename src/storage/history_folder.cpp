@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "storage/file_errors.hpp"
 #include "storage/paths.hpp"
 #include "storage/temporary_file.hpp"
 
@@ -23,11 +23,26 @@ std::string Octal(mode_t mode) {
 
 }  // namespace
 
-mode_t HistoryFolderMode(mode_t fileMode) {
-  mode_t mode = S_IRWXU;
-  if ((fileMode & S_IRGRP) != 0) mode |= S_IRGRP | S_IXGRP;
-  if ((fileMode & S_IROTH) != 0) mode |= S_IROTH | S_IXOTH;
+mode_t HistoryMode(const HistoryOwner& file, const struct stat& status) {
+  mode_t mode = (file.Mode & 0666) | S_IRUSR | S_IWUSR;
+  const bool sameGroup = status.st_gid == file.Group;
+  if (!sameGroup) mode &= ~static_cast<mode_t>(S_IRWXG);
+  if (!S_ISDIR(status.st_mode)) return mode;
+  // Reading a generation and recording a save both need the folder searched.
+  for (const mode_t shift : {6u, 3u, 0u}) {
+    if ((mode & (06u << shift)) != 0) mode |= 01u << shift;
+  }
+  if (sameGroup) mode |= status.st_mode & S_ISGID;
   return mode;
+}
+
+bool FitHistoryMode(int fd, const struct stat& status, const HistoryOwner& file, bool widen) {
+  const mode_t allowed = HistoryMode(file, status);
+  const mode_t mode = status.st_mode & 07777;
+  const mode_t wanted = widen ? allowed : (mode & allowed) | (allowed & S_IRWXU);
+  if (mode == wanted) return true;
+  // A mode narrower than wanted that the saver may not change is no danger.
+  return fchmod(fd, wanted) == 0 || (mode & ~allowed) == 0;
 }
 
 HistoryOwner OwnerOfStructure(const StructureFolder& folder) {
@@ -40,9 +55,11 @@ HistoryOwner OwnerOfStructure(const StructureFolder& folder) {
 }
 
 void GiveToOwner(int fd, const HistoryOwner& file) {
-  if (geteuid() != 0) return;
-  // Where even root may not, it stays root's, which the checks accept as well.
-  [[maybe_unused]] const int given = fchown(fd, file.Owner, file.Group);
+  // Where even root may not, it stays root's, which the checks accept as well; where
+  // a user may not give the group, it stays the user's, and gets no group bits.
+  [[maybe_unused]] const int given = geteuid() == 0
+                                         ? fchown(fd, file.Owner, file.Group)
+                                         : fchown(fd, static_cast<uid_t>(-1), file.Group);
 }
 
 HistoryFolder::~HistoryFolder() {
@@ -61,15 +78,13 @@ HistoryState HistoryFolder::Open(const StructureFolder& folder, const HistoryOwn
   name_ = HistoryNameFor(folder.Name());
   file_ = file;
   problem_.clear();
-  const mode_t mode = HistoryFolderMode(file.Mode);
   // Made only by whom it may belong to: a folder made by anyone else would be refused
-  // at every later save.
+  // at every later save. Made for the owner alone, it gets its mode once it has the
+  // file's group.
   const bool mayMake = geteuid() == file.Owner || geteuid() == 0;
-  const bool made = create && mayMake && mkdirat(folder.Fd(), name_.c_str(), mode) == 0;
+  const bool made = create && mayMake && mkdirat(folder.Fd(), name_.c_str(), S_IRWXU) == 0;
   if (create && mayMake && !made && errno != EEXIST) {
-    return Refuse(
-        HistoryState::Failed,
-        "cannot be made: " + std::string(ErrorText(ErrorNumber(errno, FileStep::Create))));
+    return Refuse(HistoryState::Failed, "cannot be made: " + std::string(std::strerror(errno)));
   }
   // O_NOFOLLOW with O_DIRECTORY: neither a symbolic link nor a file is opened, let
   // alone written through.
@@ -89,33 +104,27 @@ HistoryState HistoryFolder::Open(const StructureFolder& folder, const HistoryOwn
                   link ? "is a symbolic link, which is not followed" : "is not a folder");
   }
   if (fd_ < 0) {
-    return Refuse(
-        HistoryState::Failed,
-        "cannot be opened: " + std::string(ErrorText(ErrorNumber(errno, FileStep::Open))));
+    return Refuse(HistoryState::Failed, "cannot be opened: " + std::string(std::strerror(errno)));
   }
   if (made) GiveToOwner(fd_, file);
-  return Check(file);
+  return Check(file, create);
 }
 
 // The folder opened must belong to the file's owner or root, and show no one more than
-// HistoryFolderMode allows.
-HistoryState HistoryFolder::Check(const HistoryOwner& file) {
+// HistoryMode allows; for a save it is also given what the file's writers need.
+HistoryState HistoryFolder::Check(const HistoryOwner& file, bool forSave) {
   struct stat status {};
   if (fstat(fd_, &status) != 0) {
-    return Refuse(
-        HistoryState::Failed,
-        "cannot be opened: " + std::string(ErrorText(ErrorNumber(errno, FileStep::Open))));
+    return Refuse(HistoryState::Failed, "cannot be opened: " + std::string(std::strerror(errno)));
   }
   if (status.st_uid != file.Owner && status.st_uid != 0) {
     return Refuse(HistoryState::Refused,
                   "belongs to user " + std::to_string(status.st_uid) +
                       ", neither the file's owner nor root, so it is not used");
   }
-  const mode_t allowed = HistoryFolderMode(file.Mode);
-  const mode_t mode = status.st_mode & 07777;
-  if ((mode & ~allowed) != 0 && fchmod(fd_, (mode & allowed) | S_IRWXU) != 0) {
-    return Refuse(HistoryState::Refused, "has mode " + Octal(mode) + ", wider than the file's " +
-                                             Octal(file.Mode) +
+  if (!FitHistoryMode(fd_, status, file, forSave)) {
+    return Refuse(HistoryState::Refused, "has mode " + Octal(status.st_mode) +
+                                             ", wider than the file's " + Octal(file.Mode) +
                                              ", and cannot be narrowed, so it is not used");
   }
   return HistoryState::Open;

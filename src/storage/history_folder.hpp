@@ -6,6 +6,7 @@
 // the structure folder may put anything under that name, so what stands there is
 // checked before anything in it is read or written.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -23,14 +24,22 @@ struct HistoryOwner {
 };
 
 // What the history makes (its folder, the log, copied generations) is given to the
-// file's owner and group where the saver may do that (root): a history that root made
-// is then still the owner's to write.
+// file's owner and group where the saver may do that: root gives both, so that a
+// history root made is still the owner's to write; a member of the file's group gives
+// the group, so that the group keeps its access.
 void GiveToOwner(int fd, const HistoryOwner& file);
 
-// The mode a history folder of a file of mode fileMode gets: the owner may do
-// everything, group and others may read and search where they may read the file, and
-// no one but the owner may write it.
-mode_t HistoryFolderMode(mode_t fileMode);
+// The mode that status's folder or file in the history of file gets: the file's own
+// permissions, so that whoever may save the file may record the save and no one sees
+// more than the file shows. The owner may always read and write; the group's bits go
+// only to the file's own group; a folder may be searched by whoever may read or write
+// the file, and keeps a set-group-id bit that makes new files the file's group's.
+mode_t HistoryMode(const HistoryOwner& file, const struct stat& status);
+
+// Gives fd (status its status) HistoryMode's mode: where widen is set, exactly that
+// (where the saver may change it); otherwise it is only narrowed. False when it shows
+// more than HistoryMode and cannot be narrowed.
+bool FitHistoryMode(int fd, const struct stat& status, const HistoryOwner& file, bool widen);
 
 // The owner and permissions of the file that folder's name refers to now, links not
 // followed; for a missing file, the running user and a new file's mode.
@@ -51,9 +60,9 @@ class HistoryFolder {
   ~HistoryFolder();
 
   // Opens the history folder of folder's file, making it first where create is set
-  // and there is none. Where its mode is wider than HistoryFolderMode allows, it is
-  // narrowed, or refused when that cannot be done. Nothing is written in a folder that
-  // is refused.
+  // (for a save) and there is none. Where its mode is wider than HistoryMode allows,
+  // it is narrowed, or refused when that cannot be done; for a save it is also widened
+  // to what the file's writers need. Nothing is written in a folder that is refused.
   HistoryState Open(const StructureFolder& folder, const HistoryOwner& file, bool create);
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
@@ -65,7 +74,7 @@ class HistoryFolder {
 
  private:
   HistoryState Refuse(HistoryState state, std::string problem);
-  HistoryState Check(const HistoryOwner& file);
+  HistoryState Check(const HistoryOwner& file, bool forSave);
 
   int fd_ = -1;
   std::string name_;

@@ -70,7 +70,7 @@ void HistorySave::KeepReplaced(const StructureFolder& folder, bool replacing, bo
   uint64_t length = 0;
   const Status failure = OpenReplaced(folder, oldFd_, old_, length);
   if (failure && !inPlace) {
-    outcome_.NotKept = "the version replaced could not be read: " + std::string(ErrorText(failure));
+    outcome_.NotKept = "the version replaced could not be read: " + ErrorWithReason(failure);
   }
   if (inPlace) Abandon();  // read for the record only: its bytes are about to change
 }
@@ -95,7 +95,7 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
       outcome_.Generation = number;
     } else {
       outcome_.NotKept = "the version replaced could not be kept in " + history_.Name() + ": " +
-                         ErrorText(failure);
+                         ErrorWithReason(failure);
     }
   }
   // With the lock no other save is running: what pruning removes is no one's.
@@ -108,10 +108,7 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
   nlohmann::ordered_json changes = ChangesBetween(old_, newBytes, entries);
   record["entries"] = entries;
   record["changes"] = std::move(changes);
-  if (Status failure = AppendRecord(history_, record)) {
-    outcome_.NotLogged =
-        "the change could not be logged in " + history_.Name() + ": " + ErrorText(failure);
-  }
+  outcome_.NotLogged = AppendRecord(history_, record);
   // The whole path, for the system log, which outlives the saver's current folder.
   LogToSystem(record, JoinPath(folder.WhereNow(), folder.Name()));
   return outcome_;

@@ -19,7 +19,10 @@ struct HistoryOutcome {
   uint64_t Generation = 0;  // the number the replaced version is kept under; 0 for none
   std::string Folder;       // the history folder's name, for messages
   std::string NotKept;      // where a file was replaced and no generation kept: why
-  std::string NotLogged;    // where no record could be logged: why ("" once logged)
+  // Where no record could be logged: why (".vaskfile.history/changes.jsonl is a
+  // symbolic link, which is not followed"; "" once logged). The same text as NotKept
+  // where the history folder itself cannot be used.
+  std::string NotLogged;
 };
 
 class HistorySave {

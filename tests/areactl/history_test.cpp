@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -119,6 +120,31 @@ TEST_F(AreactlHistory, TheLogSaysWhoChangedWhatNewestFirstAndSkipsATornLine) {
   EXPECT_NE(history.out.find("@-2  #1  "), std::string::npos);
   EXPECT_EQ(RunTool({"diff", "vaskfile.dat@-1", kFile}).out,
             "renamed slot 2 from \"Games\" to \"Spiele und mehr\"\n");
+}
+
+// A log that is a link (planted by whoever may write the history folder) is neither
+// written through nor read: the save says why its change was not logged, log refuses
+// rather than show no changes, and history lists the generations with a warning.
+TEST_F(AreactlHistory, ALogThatIsALinkIsNeitherWrittenNorReadAndEachCommandSaysSo) {
+  WriteFile(kFile, File({List("Files", 0, 3)}));
+  ASSERT_EQ(RunTool({"add", "Games", "--directory"}).code, 0);
+  ASSERT_EQ(std::remove(".vaskfile.history/changes.jsonl"), 0);
+  ASSERT_EQ(symlink("outside", ".vaskfile.history/changes.jsonl"), 0);
+  const std::string link =
+      ".vaskfile.history/changes.jsonl is a symbolic link, which is not followed";
+  const AreactlResult saved = RunTool({"rename", "Games", "Spiele"});
+  EXPECT_EQ(saved.code, 0);
+  EXPECT_EQ(saved.err,
+            "areactl: warning: vaskfile.dat: the change could not be logged: " + link + "\n");
+  EXPECT_FALSE(Exists("outside"));
+  const AreactlResult log = RunTool({"log"});
+  EXPECT_EQ(log.code, 1);
+  EXPECT_EQ(log.out, "");
+  EXPECT_EQ(log.err, "areactl: vaskfile.dat: " + link + "; it is not read\n");
+  const AreactlResult history = RunTool({"history"});
+  EXPECT_EQ(history.code, 0);
+  EXPECT_EQ(history.err, "areactl: warning: vaskfile.dat: " + link + "; it is not read\n");
+  EXPECT_NE(history.out.find("@-2  #1  "), std::string::npos) << history.out;
 }
 
 }  // namespace

@@ -217,6 +217,116 @@ TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
   }
 }
 
+// A board's operators share the file through its group (a set-group-id folder, the
+// file writable by the group): every one of them who may save the file may record the
+// save, in a history that shows no one more than the file. A history left narrower by
+// an older save is widened by the next save of root or the owner.
+TEST_F(History, EveryMemberOfTheGroupThatMayWriteTheFileKeepsAndLogsItsSaves) {
+  if (!RunsAsTwoUsers()) return;  // root shares the file with an ordinary member
+  constexpr gid_t kBoard = 4242;
+  const std::string log = std::string(kHistory) + "/changes.jsonl";
+  const struct {
+    const char* what;
+    bool planted;  // a history folder 0755 and a log 0644 are there already
+    mode_t folderMode;
+  } cases[] = {{"made by the first save", false, 02775},  // set-group-id as its parent
+               {"left narrower by an older save", true, 0775}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kHistory);
+    ASSERT_EQ(chown(".", 0, kBoard), 0);
+    ASSERT_EQ(chmod(".", 02775), 0);
+    WriteFile(kFile, GoldenBytes());
+    ASSERT_EQ(chown(kFile, 0, kBoard), 0);
+    ASSERT_EQ(chmod(kFile, 0664), 0);
+    if (c.planted) {
+      ASSERT_EQ(mkdir(kHistory, 0755), 0);
+      ASSERT_EQ(chmod(kHistory, 0755), 0);
+      WriteFile(log, {});
+      ASSERT_EQ(chmod(log.c_str(), 0644), 0);
+    }
+    SaveAs("areactl", {"rm", "@1"}, EncodeStructure(TableWithSlots({1})));
+    EXPECT_EQ(StatusOf(kHistory).st_gid, kBoard);
+    EXPECT_EQ(StatusOf(kHistory).st_mode & 07777, c.folderMode);
+    EXPECT_EQ(StatusOf(log).st_gid, kBoard);
+    EXPECT_EQ(StatusOf(log).st_mode & 07777, 0664u);
+    int status = 0;
+    const std::string member = ReportOfChild(
+        [] {
+          if (!ActAsOrdinaryUser({kBoard})) return std::string("cannot act as the member");
+          const SaveResult saved =
+              WriteFileSafely(kFile, EncodeStructure(TableWithSlots({1, 2})), Overwrite::Allowed);
+          return "saved " + std::to_string(saved.History.Generation) + ";" + saved.History.NotKept +
+                 ";" + saved.History.NotLogged;
+        },
+        status);
+    EXPECT_EQ(member, "saved 2;;");
+    OpenHistory open;
+    const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+    ASSERT_EQ(generations.size(), 2u);
+    EXPECT_EQ(GenerationBytes(generations[1]), EncodeStructure(TableWithSlots({1})));
+    const ChangeLog records = ReadChangeLog(open.history.Fd());
+    ASSERT_EQ(records.Records.size(), 2u);
+    EXPECT_EQ(records.Records[1]["uid"], kNobody);
+    EXPECT_EQ(ChangeTexts(records.Records[1]),
+              std::vector<std::string>{"added Slot 2  [slot 2, list 2]"});
+  }
+}
+
+// Whoever may write the history folder may put anything under the log's name. The
+// save goes on, keeps its generation and says why the change was not logged, in the
+// editor's closing line too; nothing is written into or through what stands there.
+TEST_F(History, ALogSomeoneElsePutThereIsNotWrittenAndTheSaveSaysSo) {
+  if (!RunsAsTwoUsers()) return;  // root plants a log that belongs to another user
+  const std::string log = std::string(kHistory) + "/changes.jsonl";
+  const std::string outside = folder + "/outside";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* problem;
+  } cases[] = {
+      {"a symbolic link", [&] { std::filesystem::create_symlink(outside, log); },
+       "is a symbolic link, which is not followed"},
+      {"a folder", [&] { std::filesystem::create_directory(log); }, "is not a file"},
+      {"a second name of another file",
+       [&] {
+         WriteFile(outside, {});
+         std::filesystem::create_hard_link(outside, log);
+       },
+       "has another name (a hard link), so it is not written"},
+      {"another user's file",
+       [&] {
+         WriteFile(log, {});
+         ASSERT_EQ(chown(log.c_str(), kNobody, kNobody), 0);
+       },
+       "belongs to user 65534, neither the file's owner nor root, so it is not used"},
+  };
+  ConsoleSession console;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kHistory);
+    std::filesystem::remove_all(outside);
+    WriteFile(kFile, GoldenBytes());
+    std::filesystem::create_directory(kHistory);
+    c.plant();
+    SaveReport report;
+    const Ending editor = RunToEnd([&report] { report = SaveStructure(TableWithSlots({3})); });
+    ASSERT_FALSE(editor.Stopped) << editor.Message;
+    EXPECT_EQ(DescribeSave(report),
+              "Saved 1 entry to vaskfile.dat; the previous version is kept as vaskfile.bak and as "
+              "generation 1 in .vaskfile.history; the change was not logged: "
+              ".vaskfile.history/changes.jsonl " +
+                  std::string(c.problem) + ".\n");
+    EXPECT_EQ(ReadFile(kFile), EncodeStructure(TableWithSlots({3})));
+    if (Exists(outside)) {
+      EXPECT_EQ(ReadFile(outside), Bytes{});
+    }
+    if (S_ISREG(StatusOf(log).st_mode)) {
+      EXPECT_EQ(ReadFile(log), Bytes{});
+    }
+  }
+}
+
 // A crash in the middle of appending leaves a last line cut short: it is skipped
 // with a warning, and the next record starts a line of its own.
 TEST_F(History, ATornLastLineInTheLogIsSkippedAndTheNextRecordStandsWhole) {

@@ -217,9 +217,10 @@ std::string InSmallFileSystem(long sizeBytes, const std::function<std::string()>
   return skipped ? "" : report;
 }
 
-bool ActAsOrdinaryUser() {
+bool ActAsOrdinaryUser(const std::vector<gid_t>& groups) {
   if (geteuid() != 0) return true;
-  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+  return setgroups(groups.size(), groups.data()) == 0 && setgid(kNobody) == 0 &&
+         setuid(kNobody) == 0;
 }
 
 bool RemountReadOnly() {

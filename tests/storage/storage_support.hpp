@@ -70,9 +70,9 @@ std::string ReportOfChild(const std::function<std::string()>& body, int& status)
 std::string InSmallFileSystem(long sizeBytes, const std::function<std::string()>& body,
                               bool& skipped);
 
-// In a child, as root: becomes kNobody for good, without any group. True when done, or
-// when not root to begin with.
-bool ActAsOrdinaryUser();
+// In a child, as root: becomes kNobody for good, a member of groups only. True when
+// done, or when not root to begin with.
+bool ActAsOrdinaryUser(const std::vector<gid_t>& groups = {});
 
 // Inside InSmallFileSystem: makes the small file system read-only.
 bool RemountReadOnly();

@@ -21,12 +21,7 @@ bool Exists(const std::string& path) {
 
 std::string Explain(const Status& status) {
   if (!status.Is(Outcome::Failed)) return ErrorText(status);
-  std::string words = ErrorText(status);
-  if (const char* reason = SystemReason(status)) {
-    // The system says what the guess in brackets would ("a folder ... in the way").
-    words = words.substr(0, words.find(" (")) + ": " + reason;
-  }
-  return words + " (error " + std::to_string(status.Error) + ")";
+  return ErrorWithReason(status) + " (error " + std::to_string(status.Error) + ")";
 }
 
 int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable& table,
@@ -196,8 +191,10 @@ int SaveHeld(const std::string& file, StructureFolder& folder, std::span<const u
         << ": no generation was kept: " << Printable(result.History.NotKept) << "\n";
   }
   const HistoryOutcome& history = result.History;
-  if (!result.InPlace && !history.NotLogged.empty() && history.NotLogged != history.NotKept) {
-    err << "areactl: warning: " << Printable(file) << ": " << Printable(history.NotLogged) << "\n";
+  if (!result.InPlace && !history.NotLogged.empty()) {
+    err << "areactl: warning: " << Printable(file) << ": the change could not be logged"
+        << (history.NotLogged == history.NotKept ? " either" : ": " + Printable(history.NotLogged))
+        << "\n";
   }
   if (result.NoBackup && !result.InPlace) {
     err << "areactl: " << Printable(file)

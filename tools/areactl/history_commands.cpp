@@ -37,7 +37,16 @@ int OpenFileHistory(const std::string& file, StructureFolder& folder, HistoryFol
   return kExitRefused;
 }
 
-void WarnAboutLog(const std::string& file, const ChangeLog& log, std::ostream& err) {
+// What stands under the log's name and is not read, as a message names it.
+std::string LogNotRead(const HistoryFolder& history, const ChangeLog& log) {
+  return Printable(ChangeLogPath(history) + " " + log.NotRead) + "; it is not read";
+}
+
+void WarnAboutLog(const std::string& file, const HistoryFolder& history, const ChangeLog& log,
+                  std::ostream& err) {
+  if (!log.NotRead.empty()) {
+    err << "areactl: warning: " << Printable(file) << ": " << LogNotRead(history, log) << "\n";
+  }
   for (const std::string& warning : log.Warnings) {
     err << "areactl: warning: " << Printable(file) << ": " << warning << "\n";
   }
@@ -124,7 +133,12 @@ int LogCommand(const LogOptions& options, std::ostream& out, std::ostream& err) 
   HistoryFolder history;
   if (int code = OpenFileHistory(options.file, folder, history, err)) return code;
   const ChangeLog log = history.IsOpen() ? ReadChangeLog(history.Fd()) : ChangeLog{};
-  WarnAboutLog(options.file, log, err);
+  // Without the log there is nothing to show, which must not pass for no change.
+  if (!log.NotRead.empty()) {
+    err << "areactl: " << Printable(options.file) << ": " << LogNotRead(history, log) << "\n";
+    return kExitRefused;
+  }
+  WarnAboutLog(options.file, history, log, err);
   ordered_json shown = ordered_json::array();
   bool first = true;
   for (auto record = log.Records.rbegin(); record != log.Records.rend(); ++record) {
@@ -152,7 +166,7 @@ int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std:
     return kExitOk;
   }
   const ChangeLog log = ReadChangeLog(history.Fd());
-  WarnAboutLog(file, log, err);
+  WarnAboutLog(file, history, log, err);
   const std::vector<Generation> generations = ListGenerations(history.Fd());
   ordered_json list = ordered_json::array();
   const int kept = static_cast<int>(generations.size());
