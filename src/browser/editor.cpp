@@ -73,6 +73,12 @@ constexpr std::string_view kReadOnlyNotice = " Read-only: nothing is saved";
 // On row 17 for the whole run when the file held bytes the load did not take; the
 // save keeps the file as it was found first.
 constexpr std::string_view kDamagedNotice = " File damaged: areactl check";
+// For the whole run when the editor holds no write lock (ClaimForEditing). Row 17 where
+// nothing above outranks it (a read-only run takes no lock, so only a damaged file can);
+// beside a damaged file it stands on row 16 whenever that row has nothing of its own to
+// say, so the sysop sees both.
+constexpr std::string_view kUnlockedNotice = " Not locked: others may save";
+static_assert(kUnlockedNotice.size() <= kMenuWidth && kDamagedNotice.size() <= kMenuWidth);
 
 // Row 16: the notice of the last key, else the entry waiting to be put. A row that
 // has nothing to say shows the picture, as it does before any notice.
@@ -82,6 +88,7 @@ void DrawNotice(EditorState& state) {
     notice.Assign(" Moving ");
     notice.Append(Table(state)[state.MarkedEntry].Name);
   }
+  if (notice.Empty() && state.Unlocked && state.Found.Damaged) notice.Assign(kUnlockedNotice);
   // A command may have left a notice of its own there (RefusePaste); the picture goes
   // back every turn, which changes no cell where nothing was written.
   DrawBackgroundRow(kNoticeY, kMenuX, kMenuWidth);
@@ -188,6 +195,8 @@ void DrawTurn(EditorState& state) {
     PutText(kNoticeAttribute, kMenuX, kReadOnlyNoticeY, kReadOnlyNotice);
   } else if (state.Found.Damaged) {
     PutText(kNoticeAttribute, kMenuX, kReadOnlyNoticeY, kDamagedNotice);
+  } else if (state.Unlocked) {
+    PutText(kNoticeAttribute, kMenuX, kReadOnlyNoticeY, kUnlockedNotice);
   }
   PutText(0x0A, kSelectionPrompt, "Your Selection:      ");
 }

@@ -60,6 +60,9 @@ struct EditorState {
   // The structure file's folder, opened at start-up and kept open for the save.
   StructureFolder folder;
   FoundFile Found;  // what the load found beyond the records it took
+  // Editing without the write lock although there is a file (a reader's lock in the way, a
+  // file system without locks): no other writer is kept out, and the panel says so.
+  bool Unlocked = false;
 
   ChangeHistory History;       // what U and R take back and make again
   EntryIndex MarkedEntry = 0;  // taken with T, waiting for P; 0 when none

@@ -12,6 +12,7 @@ int ClaimForEditing(EditorState& state, std::ostream& err) {
   if (state.Options.ReadOnly) return 0;
   if (state.folder.Open(state.Options.Path)) return 0;
   const LockResult lock = state.folder.LockForWriting(state.Options.WaitSeconds);
+  state.Unlocked = GoesOnUnlocked(lock);
   if (lock.Outcome != LockOutcome::HeldElsewhere) return 0;
   const std::string& path = state.Options.Path;
   err << "areaedit: " << LockHolderText(lock.Holders, path) << " holds " << Printable(path)

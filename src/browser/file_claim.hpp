@@ -15,8 +15,9 @@ namespace areaedit {
 // Opens the structure file's folder into state.folder and takes the file's write lock,
 // waiting as the options say, unless the run is read-only. 0 when the editor may go on: with the
 // lock, or without one where the folder cannot be opened (the load then stops with its run-time
-// error, as it would have) or its file system has no locks (the save still checks that the file is
-// the one loaded). kLockHeldExitCode, after a message on err that names the file and the holder
+// error, as it would have), its file system has no locks or a reader's lock is in the way (the
+// save still checks that the file is the one loaded; state.Unlocked is set, and the panel says
+// so). kLockHeldExitCode, after a message on err that names the file and the holder
 // where the system tells it, when another process holds the lock.
 int ClaimForEditing(EditorState& state, std::ostream& err);
 

@@ -56,8 +56,10 @@ bool ReadLockLine(const char* text, LockLine& line) {
   return std::sscanf(text, "%*d: %15s %*s %15s %d %x:%x:%llu", line.kind, line.type, &line.pid,
                      &line.major, &line.minor, &line.inode) == 6;
 }
-bool IsWriteLockOn(const LockLine& line, const struct stat& file) {
-  return std::string_view(line.type) == "WRITE" && std::string_view(line.kind) != "FLOCK" &&
+// A lock of type ("WRITE" or "READ") on file that conflicts with an fcntl lock: any but a
+// folder-style flock.
+bool IsLockOn(const LockLine& line, std::string_view type, const struct stat& file) {
+  return std::string_view(line.type) == type && std::string_view(line.kind) != "FLOCK" &&
          line.major == major(file.st_dev) && line.minor == minor(file.st_dev) &&
          line.inode == file.st_ino;
 }
@@ -71,14 +73,15 @@ bool TableShowsWriteLock(const struct stat& file) {
   std::array<char, 256> text{};
   while (!found && std::fgets(text.data(), text.size(), locks) != nullptr) {
     LockLine line;
-    found = ReadLockLine(text.data(), line) && IsWriteLockOn(line, file);
+    found = ReadLockLine(text.data(), line) && IsLockOn(line, "WRITE", file);
   }
   std::fclose(locks);
   return found;
 }
 
-// Whether one descriptor's fdinfo names a write lock on file.
-bool FdInfoShowsWriteLock(int infoFolder, const char* name, const struct stat& file) {
+// Whether one descriptor's fdinfo names a lock of type on file.
+bool FdInfoShowsLock(int infoFolder, const char* name, std::string_view type,
+                     const struct stat& file) {
   const int fd = openat(infoFolder, name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::array<char, 4096> text{};
@@ -87,16 +90,17 @@ bool FdInfoShowsWriteLock(int infoFolder, const char* name, const struct stat& f
   if (got <= 0) return false;
   for (const char* at = text.data(); (at = std::strstr(at, "lock:")) != nullptr; at += 5) {
     LockLine line;
-    if (ReadLockLine(at + 5, line) && IsWriteLockOn(line, file)) return true;
+    if (ReadLockLine(at + 5, line) && IsLockOn(line, type, file)) return true;
   }
   return false;
 }
 
-// The live processes with a descriptor that holds a write lock on file. An
+// The live processes with a descriptor that holds a lock of type on file. An
 // open-file-description lock has no process of its own (the table says -1): every
-// process that shares the description holds it, and each one's fdinfo tells. Read
-// where the system lets this user read it (root: every process).
-std::vector<pid_t> WriteLockHolders(const struct stat& file) {
+// process that shares the description holds it, and each one's fdinfo tells; a
+// process's own (lockf) lock shows in the fdinfo of its descriptors too. Read where the
+// system lets this user read it (root: every process).
+std::vector<pid_t> LockHolders(std::string_view type, const struct stat& file) {
   std::vector<pid_t> holders;
   DIR* processes = opendir("/proc");
   if (processes == nullptr) return holders;
@@ -114,7 +118,7 @@ std::vector<pid_t> WriteLockHolders(const struct stat& file) {
     }
     bool holds = false;
     for (const dirent* info = readdir(infos); !holds && info != nullptr; info = readdir(infos)) {
-      holds = info->d_name[0] != '.' && FdInfoShowsWriteLock(infoFolder, info->d_name, file);
+      holds = info->d_name[0] != '.' && FdInfoShowsLock(infoFolder, info->d_name, type, file);
     }
     closedir(infos);
     if (holds) holders.push_back(static_cast<pid_t>(pid));
@@ -130,11 +134,12 @@ LockResult Refused(int fd, const struct stat& file) {
   const bool probed = fcntl(fd, F_OFD_GETLK, &probe) == 0;
   if (TableShowsWriteLock(file) || (probed && probe.l_type == F_WRLCK)) {
     LockResult held{LockOutcome::HeldElsewhere};
-    held.Holders = WriteLockHolders(file);
+    held.Holders = LockHolders("WRITE", file);
     return held;
   }
   LockResult reader{LockOutcome::Unavailable};
   reader.BlockedByReader = true;
+  reader.Holders = LockHolders("READ", file);
   return reader;
 }
 
@@ -176,8 +181,13 @@ LockResult TakeWriteLock(int folderFd, const std::string& name, int waitSeconds,
     if (fd < 0) {
       // No file yet, or one that may not be written: nothing to lock, and the save
       // refuses what it cannot replace as it would have.
-      if (errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS ||
-          errno == ELOOP || errno == EISDIR || errno == ETXTBSY || errno == ENXIO) {
+      if (errno == ENOENT) {
+        LockResult none{LockOutcome::Unavailable};
+        none.NoFileYet = true;
+        return none;
+      }
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ELOOP ||
+          errno == EISDIR || errno == ETXTBSY || errno == ENXIO) {
         return {LockOutcome::Unavailable};
       }
       return {LockOutcome::Failed, ErrorNumber(errno, FileStep::Open)};
@@ -216,6 +226,10 @@ LockResult TakeWriteLock(int folderFd, const std::string& name, int waitSeconds,
     ++tries;
   }
   return {LockOutcome::Failed, error::AccessDenied};
+}
+
+bool GoesOnUnlocked(const LockResult& result) {
+  return result.Outcome == LockOutcome::Unavailable && !result.NoFileYet;
 }
 
 std::string LockHolderText(const std::vector<pid_t>& holders, const std::string& path) {

@@ -12,7 +12,9 @@
 // A reader cannot take a write lock, but may hold a read lock, which the system lets
 // block a write lock. Writers never take read locks, so a lock that blocks only as a
 // read lock is no writer's: the lock is then taken as unavailable, and the save's own
-// checks (the file's identity and contents) still stand between two writers.
+// checks (the file's identity and contents) still stand between two writers. Going on
+// unlocked is never silent: the editor shows it on its panel and areactl warns, naming
+// the reader where the system tells.
 
 #include <sys/types.h>
 
@@ -32,11 +34,17 @@ enum class LockOutcome {
 struct LockResult {
   LockOutcome Outcome = LockOutcome::Taken;
   int Error = 0;                    // for Failed
-  std::vector<pid_t> Holders = {};  // for HeldElsewhere: the live processes that hold it, where
-                                    // the system tells (never on another node of a network
-                                    // file system); empty otherwise
+  std::vector<pid_t> Holders = {};  // for HeldElsewhere (the writers) and BlockedByReader (the
+                                    // readers): the live processes that hold the lock in the
+                                    // way, where the system tells (never on another node of a
+                                    // network file system); empty otherwise
   bool BlockedByReader = false;     // for Unavailable: a reader's lock was in the way
+  bool NoFileYet = false;           // for Unavailable: nothing at the name to lock
 };
+
+// Whether a locker that got result goes on without the lock although there is a file that
+// another writer may be changing: every Unavailable but an absent file.
+bool GoesOnUnlocked(const LockResult& result);
 
 // The exit code of both programs when another writer holds the lock (sysexits'
 // EX_TEMPFAIL: try again later).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fixtures.hpp"
 #include "run_support.hpp"
 #include "storage/storage_support.hpp"
+#include "support/read_lock_holder.hpp"
 #include "support/session.hpp"
 #include "support/two_users.hpp"
 
@@ -238,6 +240,36 @@ TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   // Released, the same change goes through.
   EXPECT_EQ(RunTool({"renumber", "Files", "4"}).code, 0);
   EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
+}
+
+// A reader's lock keeps every write lock out, so areactl writes unlocked: it goes on (the
+// save's own checks stand), but says so on stderr, naming the reader. Without one, a
+// change says nothing there.
+TEST_F(AreactlEdits, WritingUnlockedBesideAReaderIsSaidNamingTheReader) {
+  for (const bool withReader : {true, false}) {
+    SCOPED_TRACE(withReader ? "a reader holds a read lock" : "no reader");
+    WriteFile("vaskfile.dat", testing::File({List("Files", 0, 3)}));
+    std::optional<ReadLockHolder> reader;
+    if (withReader) reader.emplace("vaskfile.dat");
+    if (withReader) {
+      ASSERT_GT(reader->pid, 0) << "the reader could not take its lock";
+    }
+    const std::string command =
+        std::string(AREACTL_PATH) + " renumber Files 4 >/dev/null 2>run.err </dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
+    const Bytes said = ReadFile("run.err");
+    const std::string err(said.begin(), said.end());
+    if (!withReader) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(err, "areactl: warning: vaskfile.dat: another program (process " +
+                       std::to_string(reader->pid) +
+                       ") holds a read lock on it, which keeps out every writer's lock; writing "
+                       "it unlocked (the save still checks that nobody else changed it)\n");
+  }
 }
 
 // Someone who may write the folder puts a link of their own where the file was, to a

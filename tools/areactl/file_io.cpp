@@ -95,6 +95,13 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
         << "; nothing was changed\n";
     return kExitUnreadable;
   }
+  // A reader's lock keeps every writer's out, so no writer is excluded now: a sysop must
+  // hear of it, and of who to ask.
+  if (lock.BlockedByReader) {
+    err << "areactl: warning: " << Printable(file) << ": " << LockHolderText(lock.Holders, file)
+        << " holds a read lock on it, which keeps out every writer's lock; writing it unlocked "
+           "(the save still checks that nobody else changed it)\n";
+  }
   return kExitOk;
 }
 
