@@ -107,17 +107,19 @@ int DecodeUtf8(std::string_view text, char32_t& u) {
   return length;
 }
 
+bool IsTerminalControl(char32_t u) {
+  // The controls, and the marks that reorder the text shown after them, which a name
+  // could use to make a message read otherwise than it is.
+  return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x200E || u == 0x200F ||
+         (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 std::string Printable(std::string_view text) {
   std::string out;
   while (!text.empty()) {
     char32_t u = 0;
     const int length = DecodeUtf8(text, u);
-    // The controls, and the marks that reorder the text shown after them, which a name
-    // could use to make a message read otherwise than it is.
-    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFFFD || u == 0x200E ||
-                         u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-                         (u >= 0x2066 && u <= 0x2069);
-    if (control) {
+    if (u == 0xFFFD || IsTerminalControl(u)) {
       out += '?';
     } else {
       out.append(text.substr(0, length));

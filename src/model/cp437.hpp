@@ -33,6 +33,10 @@ bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing);
 // caller steps past one byte.
 int DecodeUtf8(std::string_view text, char32_t& u);
 
+// True for a character a terminal acts on rather than shows: the C0 and C1 controls
+// and DEL, and the marks that reorder the text after them.
+bool IsTerminalControl(char32_t u);
+
 // Text for the terminal, such as a path in a message: valid UTF-8 stays, every control
 // character (C0, DEL, C1), which a hostile file name can hold to move the cursor or
 // retitle the window, and every byte of a malformed sequence becomes '?'.

@@ -133,19 +133,31 @@ int OpenLogToAppend(const HistoryFolder& history, std::string& problem) {
 
 // A user as the record names them: by name where known, else by number.
 std::string NameOrUid(const ordered_json& record, const char* name, const char* uid) {
-  if (record.contains(name) && record[name].is_string()) return record[name].get<std::string>();
-  return "uid " + std::to_string(record.value(uid, 0));
+  if (FieldOf(record, name).is_string()) return TextOf(record, name);
+  const ordered_json& number = FieldOf(record, uid);
+  return "uid " + (number.is_number_unsigned() ? number.dump() : std::string("?"));
 }
 
 }  // namespace
 
+const ordered_json& FieldOf(const ordered_json& value, const char* name) {
+  static const ordered_json kNone;
+  if (!value.is_object()) return kNone;
+  const auto found = value.find(name);
+  return found != value.end() ? *found : kNone;
+}
+
+std::string TextOf(const ordered_json& value, const char* name) {
+  const ordered_json& field = FieldOf(value, name);
+  return field.is_string() ? Printable(field.get_ref<const std::string&>()) : std::string();
+}
+
 std::string SaverOf(const ordered_json& record) {
   std::string who = NameOrUid(record, "user", "uid");
-  if (record.value("euid", 0) != record.value("uid", 0))
+  if (FieldOf(record, "euid") != FieldOf(record, "uid"))
     who += " as " + NameOrUid(record, "euser", "euid");
-  if (record.contains("sudoUser") && record["sudoUser"].is_string()) {
-    who += " (sudo from " + record["sudoUser"].get<std::string>() + ")";
-  }
+  if (FieldOf(record, "sudoUser").is_string())
+    who += " (sudo from " + TextOf(record, "sudoUser") + ")";
   return who;
 }
 

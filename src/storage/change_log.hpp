@@ -47,7 +47,16 @@ std::string ChangeLogPath(const HistoryFolder& history);
 [[nodiscard]] std::string AppendRecord(const HistoryFolder& history,
                                        const nlohmann::ordered_json& record);
 
-// Who saved, as a record names them: "root", "alice as root (sudo from alice)".
+// A field of a record read back from the log, which whoever may write the history
+// folder can have written: the value, or null where value is no object or has no
+// such field. Never throws, whatever the log holds.
+const nlohmann::ordered_json& FieldOf(const nlohmann::ordered_json& value, const char* name);
+// A string field as text for the terminal (Printable): "" where it is missing or no
+// string.
+std::string TextOf(const nlohmann::ordered_json& value, const char* name);
+
+// Who saved, as a record names them, printable: "root", "alice as root (sudo from
+// alice)".
 std::string SaverOf(const nlohmann::ordered_json& record);
 
 // The record's summary, one line, to the system log, naming the file by path.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -145,6 +146,85 @@ TEST_F(AreactlHistory, ALogThatIsALinkIsNeitherWrittenNorReadAndEachCommandSaysS
   EXPECT_EQ(history.code, 0);
   EXPECT_EQ(history.err, "areactl: warning: vaskfile.dat: " + link + "; it is not read\n");
   EXPECT_NE(history.out.find("@-2  #1  "), std::string::npos) << history.out;
+}
+
+// The log is only what its writers wrote, and the file's owner may write it: a planted
+// record with escape sequences in every field shown, and records whose fields are
+// missing or of the wrong kind, reach neither the terminal raw nor a crash. --json
+// gives the planted text back exactly, every control character as a \u escape.
+TEST_F(AreactlHistory, APlantedRecordSendsTheTerminalNoControlByte) {
+  WriteFile(kFile, File({List("Files", 0, 3)}));
+  ASSERT_EQ(RunTool({"rename", "Files", "Dateien"}).code, 0);
+  const std::string attack = R"(\u001b]0;PWN\u0007\u001b[2J\u009b31m\u007f\u202e)";
+  {
+    // In place of the true record, so that history shows it as what replaced #1.
+    std::ofstream log(".vaskfile.history/changes.jsonl");
+    log << R"({"time":"2026-12-25T18:50:00Z","uid":0,"user":"r)" << attack
+        << R"(","euid":0,"sudoUser":")" << attack << R"(","host":"h)" << attack
+        << R"(","program":"areaedit","subcommand":"s)" << attack << R"(","arguments":["a)" << attack
+        << R"("],"generation":1,"changes":[{"text":"renamed)" << attack << "\"}]}\n"
+        << R"({"time":"2026-12-25T18:51:00Z","euid":"x","arguments":"a","changes":[5,[]],)"
+        << R"("generation":1e300})"
+        << "\n"
+        << R"({"time":"2026-12-25T18:52:00Z","changes":[]})"
+        << "\n";
+  }
+  for (const std::string subcommand : {"log", "history"}) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(subcommand + (json ? " --json" : ""));
+      const AreactlResult run = json ? RunTool({subcommand, "--json"}) : RunTool({subcommand});
+      EXPECT_EQ(run.code, 0) << run.err;
+      const std::string said = run.out + run.err;
+      for (size_t k = 0; k < said.size(); ++k) {
+        const auto byte = static_cast<uint8_t>(said[k]);
+        EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\n') << "byte " << k << ": " << said;
+      }
+      for (const std::string mark : {"\xc2\x9b", "\xe2\x80\xae"}) {
+        EXPECT_EQ(said.find(mark), std::string::npos) << said;
+      }
+      if (!json) continue;
+      const nlohmann::json shown = nlohmann::json::parse(run.out);
+      const nlohmann::json planted = subcommand == "log" ? shown[2] : shown[0]["replacedBy"];
+      EXPECT_EQ(planted["host"],
+                "h\x1b]0;PWN\x07\x1b[2J\xc2\x9b"
+                "31m\x7f\xe2\x80\xae");
+    }
+  }
+  // Each control character as '?', the rest as it stands.
+  const std::string seen = std::string("?]0;PWN?") + "?[2J?31m?" + "?";
+  const AreactlResult log = RunTool({"log"});
+  EXPECT_NE(log.out.find("r" + seen + " (sudo from " + seen + ") on h" + seen + "  areaedit s" +
+                         seen + " 'a" + seen + "'\n"),
+            std::string::npos)
+      << log.out;
+  EXPECT_NE(log.out.find("\n    renamed" + seen + "\n"), std::string::npos) << log.out;
+}
+
+// log and history name FILE as every reader does: a missing file or a folder is refused
+// as tree refuses it, and no history is spoken of; a file gone while its history stays
+// still shows that history.
+TEST_F(AreactlHistory, AMissingFileOrAFolderIsRefusedAsEveryReaderRefusesIt) {
+  std::filesystem::create_directory("folder");
+  for (const std::string name : {"missing.dat", "folder"}) {
+    const AreactlResult tree = RunTool({"tree", name});
+    EXPECT_EQ(tree.code, areactl::kExitUnreadable) << name;
+    for (const std::string subcommand : {"log", "history"}) {
+      SCOPED_TRACE(subcommand + " " + name);
+      const AreactlResult run = RunTool({subcommand, name});
+      EXPECT_EQ(run.code, tree.code);
+      EXPECT_EQ(run.err, tree.err);
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  WriteFile(kFile, File({List("Files", 0, 3)}));
+  EXPECT_EQ(RunTool({"log"}).err,
+            "areactl: vaskfile.dat: no history yet (.vaskfile.history is made by the first "
+            "save)\n");
+  ASSERT_EQ(RunTool({"rename", "Files", "Dateien"}).code, 0);
+  std::filesystem::remove(kFile);
+  const AreactlResult gone = RunTool({"log"});
+  EXPECT_EQ(gone.code, 0) << gone.err;
+  EXPECT_NE(gone.out.find("areactl rename Files Dateien\n"), std::string::npos) << gone.out;
 }
 
 }  // namespace

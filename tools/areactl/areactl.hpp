@@ -25,10 +25,10 @@ inline constexpr int kExitUsage = 64;      // the command line itself is wrong
 
 // Indented JSON for output, with a line feed. It may carry a file name given on the
 // command line, which need not be UTF-8: such bytes come out as U+FFFD rather than as
-// an exception.
-inline std::string DumpJson(const nlohmann::ordered_json& value) {
-  return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
+// an exception. Every character a terminal would act on (controls, DEL, C1, the marks
+// that reorder text) is written as a \u escape, so that the output shown on a terminal
+// shows only text, and reads back as the same value.
+std::string DumpJson(const nlohmann::ordered_json& value);
 
 // --- check -------------------------------------------------------------------------
 

@@ -27,6 +27,16 @@ int OpenFileHistory(const std::string& file, StructureFolder& folder, HistoryFol
     return kExitUnreadable;
   }
   const HistoryState state = OpenHistoryToRead(folder, history);
+  // FILE is refused as every reader refuses it (a folder, a missing name), so that no
+  // history is spoken of where there is no file; only a file gone while its history
+  // stays still shows that history, as FILE@-1 still reads.
+  InputFile structure;
+  const Status opened = structure.Open(folder, OpenFor::Reading);
+  const bool goneWithHistory = opened == Status(error::FileNotFound) && state == HistoryState::Open;
+  if (opened.Is(Outcome::Failed) && !goneWithHistory) {
+    err << "areactl: " << Printable(file) << ": " << Explain(opened) << "\n";
+    return kExitUnreadable;
+  }
   if (state == HistoryState::Open) return kExitOk;
   if (state == HistoryState::Missing) {
     err << "areactl: " << Printable(file) << ": no history yet (" << history.Name()
@@ -52,32 +62,19 @@ void WarnAboutLog(const std::string& file, const HistoryFolder& history, const C
   }
 }
 
-// An argument as a POSIX shell would need it to get it back whole.
-std::string ShellQuoted(const std::string& argument) {
-  const bool plain = !argument.empty() && argument.find_first_not_of(
-                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                              "0123456789@%+=:,./_-") == std::string::npos;
-  if (plain) return argument;
-  std::string quoted = "'";
-  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Text(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 // "areactl rename @17 'Arcade games'": the program and what it was given.
 std::string CommandOf(const ordered_json& record) {
-  std::string command = Text(record["program"]);
+  std::string command = TextOf(record, "program");
   // Appended piece by piece: GCC 12 misreads " " + string as overlapping.
-  if (!Text(record["subcommand"]).empty()) {
+  if (!TextOf(record, "subcommand").empty()) {
     command += ' ';
-    command += Text(record["subcommand"]);
+    command += TextOf(record, "subcommand");
   }
-  for (const auto& argument : record["arguments"]) {
+  const ordered_json& arguments = FieldOf(record, "arguments");
+  if (!arguments.is_array()) return command;
+  for (const ordered_json& argument : arguments) {
     command += ' ';
-    command += ShellQuoted(Text(argument));
+    command += ShellWord(argument.is_string() ? argument.get_ref<const std::string&>() : "");
   }
   return command;
 }
@@ -85,21 +82,29 @@ std::string CommandOf(const ordered_json& record) {
 bool ByUser(const ordered_json& record, const std::string& user) {
   if (user.empty()) return true;
   for (const char* field : {"user", "euser", "loginUser", "sudoUser"}) {
-    if (Text(record[field]) == user) return true;
+    if (FieldOf(record, field) == user) return true;
   }
   return false;
 }
 
+// The generation a record says its save kept, 0 for none.
+uint64_t GenerationOf(const ordered_json& record) {
+  const ordered_json& number = FieldOf(record, "generation");
+  return number.is_number_unsigned() ? number.get<uint64_t>() : 0;
+}
+
+// Every field as text for the terminal: the log holds only what its writers wrote.
 void PrintRecord(const ordered_json& record, std::ostream& out) {
-  out << Text(record["time"]) << "  " << SaverOf(record) << " on " << Text(record["host"]) << "  "
-      << CommandOf(record) << "\n";
-  if (record["generation"].is_number()) {
-    out << "    the version before is generation #" << record["generation"].dump() << "\n";
-  } else if (!Text(record["noGeneration"]).empty()) {
-    out << "    no generation kept: " << Text(record["noGeneration"]) << "\n";
+  out << TextOf(record, "time") << "  " << SaverOf(record) << " on " << TextOf(record, "host")
+      << "  " << CommandOf(record) << "\n";
+  if (GenerationOf(record) != 0) {
+    out << "    the version before is generation #" << GenerationOf(record) << "\n";
+  } else if (!TextOf(record, "noGeneration").empty()) {
+    out << "    no generation kept: " << TextOf(record, "noGeneration") << "\n";
   }
-  for (const auto& change : record["changes"]) out << "    " << Text(change["text"]) << "\n";
-  if (record["changes"].empty()) out << "    (no change)\n";
+  const ordered_json& changes = FieldOf(record, "changes");
+  for (const ordered_json& change : changes) out << "    " << TextOf(change, "text") << "\n";
+  if (changes.empty()) out << "    (no change)\n";
 }
 
 int EntriesOf(const std::vector<uint8_t>& bytes) {
@@ -113,9 +118,7 @@ int EntriesOf(const std::vector<uint8_t>& bytes) {
 // The record of the save that replaced generation number, if the log has it.
 const ordered_json* ReplacedBy(const ChangeLog& log, uint64_t number) {
   for (const ordered_json& record : log.Records) {
-    if (record["generation"].is_number() && record["generation"].get<uint64_t>() == number) {
-      return &record;
-    }
+    if (GenerationOf(record) == number) return &record;
   }
   return nullptr;
 }
@@ -143,7 +146,8 @@ int LogCommand(const LogOptions& options, std::ostream& out, std::ostream& err) 
   bool first = true;
   for (auto record = log.Records.rbegin(); record != log.Records.rend(); ++record) {
     int64_t time = 0;
-    if (!ParseUtcText(Text((*record)["time"]), time) || time < since) continue;
+    const ordered_json& when = FieldOf(*record, "time");
+    if (!when.is_string() || !ParseUtcText(when.get<std::string>(), time) || time < since) continue;
     if (!ByUser(*record, options.user)) continue;
     if (options.asJson) {
       shown.push_back(*record);

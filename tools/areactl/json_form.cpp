@@ -5,12 +5,14 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "areactl.hpp"
 #include "model/cp437.hpp"
 #include "names.hpp"
+#include "wording.hpp"
 
 namespace areaedit::areactl {
 
@@ -356,6 +358,27 @@ ImportResult ImportJson(const json& document, const std::string& source) {
   ImportResult result;
   Importer(source, result).Run(document);
   return result;
+}
+
+std::string DumpJson(const nlohmann::ordered_json& value) {
+  // The library escapes the C0 controls in strings (the line feeds left are the
+  // layout's); DEL, C1 and the reordering marks can stand only inside strings, where a
+  // \u escape means the same character.
+  const std::string text = value.dump(2, ' ', false, json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size() + 1);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    char32_t u = 0;
+    const int length = DecodeUtf8(rest, u);
+    if (u >= 0x7F && IsTerminalControl(u)) {
+      out += Format("\\u%04x", static_cast<unsigned>(u));
+    } else {
+      out.append(rest.substr(0, length));
+    }
+    rest.remove_prefix(length);
+  }
+  return out + "\n";
 }
 
 }  // namespace areaedit::areactl
