@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,16 +59,26 @@ bool ParseGenerationName(std::string_view name, Generation& generation) {
   return true;
 }
 
-// The copy for file systems without hard links, or for a replaced file that has no
-// name left to link (no backup could be made): flushed before it takes its name, so a
+// The replaced file's contents into the empty new file to: its blocks shared
+// copy-on-write where the file system can clone them (no room taken, yet a file of its
+// own, which no later write of the old file changes), else copied. Written here, not
+// taken from a library: the clone is one ioctl, the copy the backup's own loop.
+Status CloneOrCopy(int from, int to) {
+  if (ioctl(to, FICLONE, from) == 0) return {};
+  // A clone cut short may have shared part of the file: start the copy afresh.
+  if (ftruncate(to, 0) != 0) return ErrorNumber(errno, FileStep::Write);
+  if (lseek(from, 0, SEEK_SET) != 0) return ErrorNumber(errno, FileStep::Read);
+  return CopyContents(from, to);
+}
+
+// The generation as a file of its own, flushed before it takes its name, so a
 // generation is always whole.
 Status CopyGeneration(int historyFd, int file, const HistoryOwner& owner, const std::string& name) {
   TemporaryFile copy;
   Status failure = CreateTemporary(historyFd, kPendingName, true, copy);
   if (failure)
     return failure.Is(Outcome::FolderNotWritable) ? Status(error::AccessDenied) : failure;
-  if (lseek(file, 0, SEEK_SET) != 0) failure = ErrorNumber(errno, FileStep::Read);
-  if (!failure) failure = CopyContents(file, copy.Fd);
+  failure = CloneOrCopy(file, copy.Fd);
   if (!failure) GiveToOwner(copy.Fd, owner);
   if (!failure && fchmod(copy.Fd, owner.Mode) != 0) failure = ErrorNumber(errno, FileStep::Create);
   if (!failure && fsync(copy.Fd) != 0 && errno != EINVAL) {
@@ -111,15 +123,10 @@ std::string GenerationName(uint64_t number, int64_t replacedAt) {
 }
 
 Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner, const std::string& name) {
-  // The file by its descriptor, which stays the file the save replaced whatever its
-  // names do meanwhile; the system's own link of an open file, followed on purpose.
-  const std::string self = "/proc/self/fd/" + std::to_string(file);
-  if (linkat(AT_FDCWD, self.c_str(), historyFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-    // ENOENT: the file has no name left (its last went with the replace).
-    const int code = errno;
-    if (!LinksUnavailable(code) && code != ENOENT) return ErrorNumber(code, FileStep::Create);
-    if (Status failure = CopyGeneration(historyFd, file, owner, name)) return failure;
-  }
+  // Never a second name of the replaced file: that file is the backup too, and a
+  // write of the backup in place (a copy over it, a restore from tape) would change
+  // the generation with it.
+  if (Status failure = CopyGeneration(historyFd, file, owner, name)) return failure;
   if (fsync(historyFd) != 0 && errno != EINVAL) return ErrorNumber(errno, FileStep::Flush);
   return {};
 }

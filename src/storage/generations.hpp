@@ -1,11 +1,13 @@
 #pragma once
 // The generations of a structure file: each version that a save replaced, kept whole
 // in the history folder (history_folder.hpp) under "NNNNNN-YYYYMMDDTHHMMSSZ.dat", its
-// number (counting up from 1) and the time, in UTC, when it was replaced. A hard link
-// of the replaced file where the file system has them, so a generation costs no room
-// the old file did not already take; a copy elsewhere. A generation is made only once
-// the new contents are in place, so a save that fails or is killed leaves no
-// generation of a version that was never replaced.
+// number (counting up from 1) and the time, in UTC, when it was replaced. Always a file
+// of its own, never another name of the replaced file (which is the backup too), so
+// nothing written to the backup or any other name later changes a kept version: a
+// clone sharing the old file's blocks where the file system can (no room taken), a
+// copy elsewhere. A generation is made only once the new contents are in place, so a
+// save that fails or is killed leaves no generation of a version that was never
+// replaced.
 
 #include <sys/types.h>
 
@@ -37,9 +39,10 @@ std::vector<Generation> ListGenerations(int historyFd);
 // The name of generation number replaced at time.
 std::string GenerationName(uint64_t number, int64_t replacedAt);
 
-// Keeps the open file as generation name: a hard link where the file system allows
-// (no room taken), else a flushed copy with the owner's mode (and owner, for root). Either way the
-// name appears only once the generation is whole, and the history folder is flushed.
+// Keeps the open file's contents as generation name, a new file with the owner's mode
+// (and owner, for root): a clone of its blocks where the file system allows (no room
+// taken), else a copy. Either way it is flushed and the name appears only once the
+// generation is whole, and the history folder is flushed.
 [[nodiscard]] Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner,
                                     const std::string& name);
 

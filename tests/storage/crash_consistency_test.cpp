@@ -129,6 +129,8 @@ TEST_F(CrashConsistency, EveryStepKilledOrFailedLeavesOneWholeFile) {
 // With unnamed new files a kill at any moment of the writing leaves nothing to clean
 // up: the file has no name until just before the rename. A named one is left behind.
 TEST_F(CrashConsistency, AKillWhileWritingLeavesANameOnlyWithoutUnnamedFiles) {
+  // Where the file system clones files the generation takes no write.
+  const int copyWrites = ClonesFiles() ? 0 : 1;
   for (bool named : {false, true}) {
     SCOPED_TRACE(named ? "named" : "unnamed");
     int writes = 0;
@@ -146,6 +148,12 @@ TEST_F(CrashConsistency, AKillWhileWritingLeavesANameOnlyWithoutUnnamedFiles) {
       if (write <= 1 + 50) {
         EXPECT_EQ(ReadFile(kFile), old);
         EXPECT_EQ(OtherNames({kFile, kBackup}).size(), named ? 1u : 0u) << "write " << write;
+      } else if (write <= 1 + 50 + copyWrites) {
+        // The generation's copy, made once the new file is in place: a named one is
+        // left under its pending name, and nothing is logged yet.
+        EXPECT_EQ(ReadFile(kFile), EncodeStructure(next));
+        EXPECT_EQ(ReadFile(".vaskfile.history/changes.jsonl"), Bytes{});
+        EXPECT_EQ(OtherNames({kFile, kBackup}).size(), named ? 1u : 0u);
       } else {
         // The change log's line, written once the new file is in place: killed there,
         // the log holds no part of it.
@@ -154,7 +162,8 @@ TEST_F(CrashConsistency, AKillWhileWritingLeavesANameOnlyWithoutUnnamedFiles) {
         EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
       }
     }
-    EXPECT_EQ(writes, 1 + 50 + 1);  // the count, 20 records a write, the log's line
+    // The count, 20 records a write, the generation's copy, the log's line.
+    EXPECT_EQ(writes, 1 + 50 + copyWrites + 1);
   }
 }
 

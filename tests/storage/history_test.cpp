@@ -103,8 +103,8 @@ TEST_F(History, SavesByBothProgramsAndTwoUsersKeepEveryVersionAndSayWhoChangedWh
     EXPECT_EQ(generations[k].Number, k + 1);
     EXPECT_EQ(GenerationBytes(generations[k]), versions[k]) << "generation " << k + 1;
   }
-  // The last replaced file is the backup too: one file, two names, no room taken.
-  EXPECT_EQ(StatusOf(std::string(kHistory) + "/" + generations[2].Name).st_ino,
+  // The last replaced file is the backup too, but the generation is a file of its own.
+  EXPECT_NE(StatusOf(std::string(kHistory) + "/" + generations[2].Name).st_ino,
             StatusOf(kBackup).st_ino);
   // Made by root, the folder and the log are still the file's owner's to write.
   EXPECT_EQ(StatusOf(kHistory).st_uid, kNobody);
@@ -139,8 +139,35 @@ TEST_F(History, SavesByBothProgramsAndTwoUsersKeepEveryVersionAndSayWhoChangedWh
   }
 }
 
+// The backup is the replaced file itself, and people write it in place: a copy over
+// it, a restore from tape, a tool that rewrites its file. The generation of that
+// version is a file of its own, which keeps its bytes and the file's mode whatever
+// is written to the backup afterwards.
+TEST_F(History, WritingTheBackupInPlaceLeavesTheGenerationAsItWas) {
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(chmod(kFile, 0640), 0);
+  const SaveResult result =
+      WriteFileSafely(kFile, EncodeStructure(TableWithSlots({3})), Overwrite::Allowed);
+  ASSERT_EQ(result.Result, Status());
+  ASSERT_EQ(result.History.Generation, 1u);
+  const int backup = open(kBackup, O_WRONLY | O_TRUNC);
+  ASSERT_GE(backup, 0);
+  const Bytes other = EncodeStructure(TableWithSlots({5, 6}));
+  EXPECT_EQ(write(backup, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  close(backup);
+  ASSERT_EQ(ReadFile(kBackup), other);
+
+  OpenHistory open;
+  const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+  ASSERT_EQ(generations.size(), 1u);
+  EXPECT_EQ(GenerationBytes(generations[0]), GoldenBytes());
+  const struct stat kept = StatusOf(std::string(kHistory) + "/" + generations[0].Name);
+  EXPECT_EQ(kept.st_nlink, 1u);
+  EXPECT_EQ(kept.st_mode & 07777, 0640u);
+}
+
 // Where the backup's name is held by a folder, the replaced file has no name left
-// once the new one is in place: the generation is then a copy, whole all the same.
+// once the new one is in place: the generation is made whole all the same.
 TEST_F(History, AReplacedFileWithoutABackupIsKeptAsACopy) {
   WriteFile(kFile, GoldenBytes());
   std::filesystem::create_directory(kBackup);
@@ -393,9 +420,9 @@ TEST_F(History, PruningKeepsTheLast30DaysAndAtLeastTheNewest50UpToTheCap) {
   }
 }
 
-// Where the generation has to be a copy (the backup's name is held by a folder, so the
-// replaced file has no name left), a kill at any step leaves no part of a copy under a
-// generation's name, and the next save takes away what the kill left.
+// A kill at any step of a save (here one whose replaced file has no name left, as the
+// backup's name is held by a folder) leaves no part of a copy under a generation's
+// name, and the next save takes away what the kill left.
 TEST_F(History, AKilledSaveLeavesNoHalfCopiedGeneration) {
   const Bytes old = GoldenBytes();
   const EntryTable next = TableWithSlots({7});

@@ -56,6 +56,20 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+bool ClonesFiles() {
+  const char* from = ".clone-probe.from";
+  const char* to = ".clone-probe.to";
+  const int source = open(from, O_RDWR | O_CREAT | O_EXCL, 0600);
+  const int target = open(to, O_RDWR | O_CREAT | O_EXCL, 0600);
+  const bool clones = source >= 0 && target >= 0 && write(source, "x", 1) == 1 &&
+                      ioctl(target, FICLONE, source) == 0;
+  if (source >= 0) close(source);
+  if (target >= 0) close(target);
+  unlink(from);
+  unlink(to);
+  return clones;
+}
+
 std::vector<std::string> OtherNames(std::initializer_list<std::string> expected) {
   std::vector<std::string> others;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {

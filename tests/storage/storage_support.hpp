@@ -37,6 +37,10 @@ bool Exists(const std::string& path);
 // Names in the current folder other than those listed.
 std::vector<std::string> OtherNames(std::initializer_list<std::string> expected);
 
+// Whether the current folder's file system clones a file's blocks (FICLONE), so that
+// a save keeps a generation without writing its bytes.
+bool ClonesFiles();
+
 // Each test runs in a fresh folder made by mkdtemp, and goes back where it was after.
 class InTemporaryFolder : public ::testing::Test {
  protected:
