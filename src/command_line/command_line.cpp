@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browser/key_table.hpp"
+#include "browser/load_hints.hpp"
 #include "command_line/help_text.hpp"
 #include "console/runtime_error.hpp"
 #include "model/error_numbers.hpp"
@@ -67,7 +68,8 @@ std::string StructureFileOf(const std::string& given, std::string& problem, bool
   struct stat status {};
   if (stat(given.c_str(), &status) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) return given;
-    problem = Printable(given) + ": no such file or folder (areactl init " + Printable(given) +
+    // The command is quoted as a shell reads it, so that pasted it makes exactly this file.
+    problem = Printable(given) + ": no such file or folder (areactl init" + PathArgument(given) +
               " makes an empty structure file)";
     missing = true;
     return "";
@@ -80,8 +82,8 @@ std::string StructureFileOf(const std::string& given, std::string& problem, bool
   const std::string folder = WithoutTrailingSlashes(given);
   const std::string file = (folder == "/" ? "" : folder) + "/" + kStructureFileName;
   if (stat(file.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-    problem = Printable(given) + ": the folder holds no " + kStructureFileName + " (areactl init " +
-              Printable(file) + " makes an empty one)";
+    problem = Printable(given) + ": the folder holds no " + kStructureFileName + " (areactl init" +
+              PathArgument(file) + " makes an empty one)";
     missing = true;
     return "";
   }

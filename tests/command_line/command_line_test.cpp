@@ -111,9 +111,11 @@ TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
 }
 
 // A PATH that names nothing ends as a missing vaskfile.dat does without one: with the
-// code of a file not found, and what makes one.
+// code of a file not found, and what makes one, quoted so that pasted into a shell it
+// makes that file and runs nothing else.
 TEST_F(EditorCommandLine, APathThatDoesNotExistEndsWithTheCodeOfAMissingFile) {
   std::filesystem::create_directory("empty");
+  std::filesystem::create_directory("sp ace;$(id)'q");
   WriteFile("a.dat", {0, 0});
   const struct {
     std::string path;
@@ -122,6 +124,13 @@ TEST_F(EditorCommandLine, APathThatDoesNotExistEndsWithTheCodeOfAMissingFile) {
       {"missing.dat", "missing.dat: no such file or folder (areactl init missing.dat"},
       {"empty", "empty: the folder holds no vaskfile.dat (areactl init empty/vaskfile.dat"},
       {"a.dat/x", "a.dat/x: no such file or folder"},
+      {"vaskfile.dat", "vaskfile.dat: no such file or folder (areactl init makes"},
+      {"sp ace;touch $(id)'q/n.dat",
+       "sp ace;touch $(id)'q/n.dat: no such file or folder "
+       "(areactl init 'sp ace;touch $(id)'\\''q/n.dat' makes"},
+      {"sp ace;$(id)'q",
+       "sp ace;$(id)'q: the folder holds no vaskfile.dat "
+       "(areactl init 'sp ace;$(id)'\\''q/vaskfile.dat' makes"},
   };
   for (const auto& c : cases) {
     const ParsedLine run = Read({c.path});
