@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -224,39 +225,40 @@ void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folde
   if (now != folder.Remembered()) folder.Remember(now);
 }
 
-// The closing line's words on a change that could not be logged; "" where it was.
-std::string NotLoggedClause(const SaveReport& report) {
+// The closing line's sentence on a change that could not be logged; "" where it was.
+std::string NotLoggedLine(const SaveReport& report) {
   if (report.NotLogged.empty()) return "";
-  return "; the change was not logged: " + Printable(report.NotLogged);
+  return "The change was not logged: " + Printable(report.NotLogged) + ".\n";
 }
 
-// The closing line's clause on the version the save replaced: the backup and the
-// generation, whichever were kept, and the log where the change is not in it.
+// The end of the closing line on the version the save replaced: the sentence it ends
+// with where no history is kept, then, on lines of their own, its generation or why
+// there is none, and the log where the change is not in it.
 std::string WhereThePreviousVersionIs(const SaveReport& report) {
   const std::string version =
       report.OverOtherVersion ? "another program's version" : "the previous version";
   const std::string generation =
       "generation " + std::to_string(report.Generation) + " in " + Printable(report.History);
-  if (report.Backup.empty() && report.Generation == 0) {
-    const bool inPlace = !report.NoGeneration.empty();
-    return "; no backup" + std::string(inPlace ? " or generation" : "") + " could be made, so " +
-           version + " is gone" + NotLoggedClause(report) + ".\n";
-  }
+  const std::string whyNone = Printable(report.NoGeneration);
   if (report.Backup.empty()) {
-    return "; no backup could be made, but " + version + " is kept as " + generation +
-           NotLoggedClause(report) + ".\n";
+    if (report.Generation != 0) {
+      return "; no backup could be made.\n" + std::string(1, char(std::toupper(version[0]))) +
+             version.substr(1) + " is kept as " + generation + ".\n" + NotLoggedLine(report);
+    }
+    const std::string gone = "; no backup could be made, so " + version + " is gone.\n";
+    if (whyNone.empty()) return gone + NotLoggedLine(report);
+    return gone + "No generation could be made either: " + whyNone + ".\n" + NotLoggedLine(report);
   }
-  const std::string backup = "; " + version + " is kept as " + Printable(report.Backup);
-  if (report.Generation != 0)
-    return backup + " and as " + generation + NotLoggedClause(report) + ".\n";
-  if (!report.NoGeneration.empty()) {
-    // A history folder that cannot be used keeps neither: one reason serves both.
-    const bool sameReason = report.NotLogged == report.NoGeneration;
-    return backup + ", but in no generation" +
-           (sameReason ? " and the change was not logged" : "") + ": " +
-           Printable(report.NoGeneration) + (sameReason ? "" : NotLoggedClause(report)) + ".\n";
+  const std::string backup = "; " + version + " is kept as " + Printable(report.Backup) + ".\n";
+  if (report.Generation != 0) {
+    return backup + "It is also kept as " + generation + ".\n" + NotLoggedLine(report);
   }
-  return backup + NotLoggedClause(report) + ".\n";
+  if (whyNone.empty()) return backup + NotLoggedLine(report);
+  // A history folder that cannot be used keeps neither: one reason serves both.
+  if (report.NotLogged == report.NoGeneration) {
+    return backup + "It is kept in no generation and the change was not logged: " + whyNone + ".\n";
+  }
+  return backup + "It is kept in no generation: " + whyNone + ".\n" + NotLoggedLine(report);
 }
 
 }  // namespace
@@ -348,10 +350,10 @@ std::string DescribeSave(const SaveReport& report) {
                      (report.Entries == 1 ? " entry to " : " entries to ") + Printable(report.File);
   line += WhereThePreviousVersionIs(report);
   if (!report.KeptAsFound.empty()) {
-    line.pop_back();
-    line += " The damaged file as it was found is kept as " + Printable(report.KeptAsFound) + ".\n";
+    line += "The damaged file as it was found is kept as " + Printable(report.KeptAsFound) + ".\n";
   }
-  return line;
+  // Left in the terminal after the screen: no word is cut by its last column.
+  return WrapAtBlanks(line, kScreenWidth);
 }
 
 void LoadStructure(EntryTable& table) {

@@ -1,5 +1,6 @@
 #include "model/cp437.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace areaedit {
@@ -143,6 +144,38 @@ std::string ShellWord(std::string_view text) {
     }
   }
   return word + "'";
+}
+
+namespace {
+size_t Columns(std::string_view text) {
+  // Every byte but the continuations of a UTF-8 sequence starts a character.
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+}  // namespace
+
+// By hand: the only break point wanted is a blank (a path must not be cut elsewhere),
+// which needs no line-breaking library's rules.
+std::string WrapAtBlanks(std::string_view text, size_t width) {
+  std::string out;
+  size_t rowColumns = 0;  // of the row being filled, with the blank it ends in
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    const size_t columns = Columns(word);
+    if (rowColumns > 0 && rowColumns + columns > width) {
+      out.back() = '\n';  // the blank before this word ends the row instead
+      rowColumns = 0;
+    }
+    out.append(word);
+    rowColumns += columns;
+    if (end == text.size()) break;
+    out += text[end];
+    rowColumns = text[end] == '\n' ? 0 : rowColumns + 1;
+    start = end + 1;
+  }
+  return out;
 }
 
 bool Utf8ToCp437(std::string_view text, std::string& bytes, char32_t& missing) {

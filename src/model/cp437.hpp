@@ -48,4 +48,10 @@ std::string Printable(std::string_view text);
 // suggestion runs exactly the command shown and nothing after a ';' or '$('.
 std::string ShellWord(std::string_view text);
 
+// Printable text (no controls but the line feeds) with each line broken at blanks so
+// that no row is wider than width columns, one column a character; a word wider than a
+// row keeps a row to itself. For messages left in the terminal after the screen, which
+// would otherwise break a word wherever the terminal's last column falls.
+std::string WrapAtBlanks(std::string_view text, size_t width);
+
 }  // namespace areaedit

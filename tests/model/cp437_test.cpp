@@ -74,5 +74,25 @@ TEST(ShellWord, QuotesWhatAShellWouldReadOtherwise) {
   for (const auto& c : cases) EXPECT_EQ(ShellWord(c.text), c.word) << c.text;
 }
 
+// Rows are broken only at blanks, at the last one that lets a row fit; a line feed
+// starts a row of its own, a word wider than a row keeps one to itself, and a
+// character of several bytes takes one column.
+TEST(WrapAtBlanks, BreaksRowsAtTheLastBlankThatFits) {
+  const std::string eight = "abcdefgh";
+  const struct {
+    std::string text;
+    std::string rows;
+  } cases[] = {
+      {"ab cd ef\n", "ab cd ef\n"},
+      {"ab cd efg\n", "ab cd\nefg\n"},
+      {"ab\ncd ef ghi", "ab\ncd ef\nghi"},
+      {"a " + eight + eight + " b", "a\n" + eight + eight + "\nb"},
+      {"\xc3\xa4\xc3\xa4\xc3\xa4 \xc3\xa4\xc3\xa4\xc3\xa4 x",
+       "\xc3\xa4\xc3\xa4\xc3\xa4 \xc3\xa4\xc3\xa4\xc3\xa4\nx"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapAtBlanks(c.text, 8), c.rows) << c.text;
+}
+
 }  // namespace
 }  // namespace areaedit

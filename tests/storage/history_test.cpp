@@ -339,9 +339,9 @@ TEST_F(History, ALogSomeoneElsePutThereIsNotWrittenAndTheSaveSaysSo) {
     SaveReport report;
     const Ending editor = RunToEnd([&report] { report = SaveStructure(TableWithSlots({3})); });
     ASSERT_FALSE(editor.Stopped) << editor.Message;
-    EXPECT_EQ(DescribeSave(report),
-              "Saved 1 entry to vaskfile.dat; the previous version is kept as vaskfile.bak and as "
-              "generation 1 in .vaskfile.history; the change was not logged: "
+    EXPECT_EQ(Unwrapped(DescribeSave(report)),
+              "Saved 1 entry to vaskfile.dat; the previous version is kept as vaskfile.bak. It is "
+              "also kept as generation 1 in .vaskfile.history. The change was not logged: "
               ".vaskfile.history/changes.jsonl " +
                   std::string(c.problem) + ".\n");
     EXPECT_EQ(ReadFile(kFile), EncodeStructure(TableWithSlots({3})));

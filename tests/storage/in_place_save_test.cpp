@@ -88,8 +88,8 @@ TEST_F(InPlaceSave, WritesTheFileItselfAndSaysNoBackupWasMade) {
     EXPECT_EQ(OtherNames({kFile, kBackup}), std::vector<std::string>{});
   }
   EXPECT_EQ(DescribeSave({"vaskfile.dat", 3, ""}),
-            "Saved 3 entries to vaskfile.dat; no backup could be made, so the previous version "
-            "is gone.\n");
+            "Saved 3 entries to vaskfile.dat; no backup could be made, so the previous\n"
+            "version is gone.\n");
 }
 
 TEST_F(InPlaceSave, AnyStepFailingPutsTheOldBytesBack) {

@@ -124,9 +124,10 @@ TEST_F(SaveDriver, AFolderRenamedAwayIsAskedAboutAndTheLineSaysWhereTheTreeIs) {
   EXPECT_EQ(ReadFile("bbs/vaskfile.dat"), Chars("the new folder's"));
   EXPECT_EQ(ReadFile("bbs.old/vaskfile.dat"), EncodeStructure(TableWithSlots({5})));
   const std::string real = std::filesystem::canonical("bbs.old").string();
-  EXPECT_EQ(DescribeSave(report),
+  EXPECT_EQ(Unwrapped(DescribeSave(report)),
             "Saved 1 entry to " + real + "/vaskfile.dat; the previous version is kept as " + real +
-                "/vaskfile.bak and as generation 1 in " + real + "/.vaskfile.history.\n");
+                "/vaskfile.bak. It is also kept as generation 1 in " + real +
+                "/.vaskfile.history.\n");
   EXPECT_FALSE(Exists("bbs.old/vaskfile-1.dat")) << "the copy goes once the file holds the tree";
 }
 

@@ -85,10 +85,10 @@ TEST_F(SearchOnlyFolder, AFileBelowOneLoadsAndSaves) {
     SCOPED_TRACE(path);
     WriteFile(Path(kFile), GoldenBytes());
     const std::string stem = path.substr(0, path.size() - 12);
-    EXPECT_EQ(LoadAndSaveAsUser(path, next),
+    EXPECT_EQ("locked; " + Unwrapped(LoadAndSaveAsUser(path, next).substr(8)),
               "locked; Saved 1 entry to " + path + "; the previous version is kept as " + stem +
-                  "vaskfile.bak and as generation " + std::to_string(++generation) + " in " + stem +
-                  ".vaskfile.history.\n");
+                  "vaskfile.bak. It is also kept as generation " + std::to_string(++generation) +
+                  " in " + stem + ".vaskfile.history.\n");
     EXPECT_EQ(ReadFile(Path(kFile)), EncodeStructure(next));
     EXPECT_EQ(ReadFile(Path(kBackup)), GoldenBytes());
   }
@@ -126,12 +126,14 @@ TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
     bool inPlace;
   } cases[] = {
       {"a folder the user may write", 0777, 0733, 0644,
-       saved + "the previous version is kept as board/vaskfile.bak and as generation 1 in "
-               "board/.vaskfile.history.\n",
+       saved + "the previous version is kept as board/vaskfile.bak. It is also kept as "
+               "generation 1 in board/.vaskfile.history.\n",
        true, false},
       {"a folder the user may not write", 0755, 0711, 0644,
-       saved + "no backup or generation could be made, so the previous version is gone.\n", true,
-       true},
+       saved + "no backup could be made, so the previous version is gone. No generation "
+               "could be made either: the file was written in place, as its folder may not be "
+               "written.\n",
+       true, true},
       {"nor the file", 0755, 0711, 0444,
        "Runtime error 005 at 0003:0010.\r\nboard/vaskfile.dat cannot be opened for writing; "
        "'areaedit --read-only board/vaskfile.dat' opens it for reading only.\r\n",
@@ -143,7 +145,9 @@ TEST_F(SearchOnlyFolder, TheFilesOwnFolderSavesAsAReadableOneDoes) {
       MakeBoard(mode, c.fileMode);
       const ino_t inode = InodeOf(Path(kFile));
       const std::string lock = c.fileMode == 0644 ? "locked; " : "no lock; ";
-      EXPECT_EQ(LoadAndSaveAsUser(Path(kFile), next), lock + c.said);
+      const std::string said = LoadAndSaveAsUser(Path(kFile), next);
+      // The closing line of a save is broken to fit the terminal; the lock is this test's.
+      EXPECT_EQ(c.changed ? lock + Unwrapped(said.substr(lock.size())) : said, lock + c.said);
       EXPECT_EQ(ReadFile(Path(kFile)), c.changed ? EncodeStructure(next) : GoldenBytes());
       EXPECT_EQ(InodeOf(Path(kFile)) == inode, !c.changed || c.inPlace);
       EXPECT_EQ(ReadFile(Path(kBackup)), c.changed && !c.inPlace ? GoldenBytes() : Bytes{});

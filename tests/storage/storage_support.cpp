@@ -70,6 +70,18 @@ bool ClonesFiles() {
   return clones;
 }
 
+std::string Unwrapped(const std::string& text) {
+  std::string joined = text;
+  size_t rowStart = 0;
+  for (size_t i = 0; i < joined.size(); ++i) {
+    if (joined[i] != '\n') continue;
+    EXPECT_LE(i - rowStart, 80u) << "a row too wide in " << text;
+    rowStart = i + 1;
+    if (i + 1 < joined.size()) joined[i] = ' ';
+  }
+  return joined;
+}
+
 std::vector<std::string> OtherNames(std::initializer_list<std::string> expected) {
   std::vector<std::string> others;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {

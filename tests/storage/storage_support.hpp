@@ -34,6 +34,9 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 // Empty for anything but a regular file (or a link to one).
 Bytes ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// A closing line as one row: its rows, each checked to fit an 80-column terminal,
+// joined by blanks. For lines whose names make their breaks vary with the folder.
+std::string Unwrapped(const std::string& text);
 // Names in the current folder other than those listed.
 std::vector<std::string> OtherNames(std::initializer_list<std::string> expected);
 

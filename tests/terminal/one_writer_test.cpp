@@ -217,8 +217,10 @@ TEST_F(OneWriter, AFileChangedUnderTheEditorIsNotOverwrittenUnasked) {
       EXPECT_EQ(Bytes("vaskfile.dat"), ours);
       EXPECT_EQ(Bytes("vaskfile.bak"), theirs);
       EXPECT_FALSE(fs::exists(folder_ / "vaskfile-1.dat"));
-      EXPECT_NE(editor.Written().find("another program's version is kept as vaskfile.bak"),
-                std::string::npos);
+      // Broken at a blank, so that no word is cut by the terminal's last column.
+      EXPECT_NE(editor.Written().find("another program's version is kept as\r\nvaskfile.bak."),
+                std::string::npos)
+          << editor.Written();
     } else {
       EXPECT_EQ(Bytes("vaskfile.dat"), theirs);
       EXPECT_EQ(Bytes("vaskfile-1.dat"), ours);
