@@ -1,6 +1,6 @@
 #include "browser/key_table.hpp"
 
-#include "model/fixed_text.hpp"
+#include "base/fixed_text.hpp"
 
 namespace areaedit {
 

@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "base/number_text.hpp"
 #include "browser/changed_file_prompt.hpp"
 #include "browser/load_hints.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
-#include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "storage/beside_copy.hpp"
 #include "storage/file_errors.hpp"

@@ -4,12 +4,12 @@
 #include <span>
 #include <string_view>
 
+#include "base/number_text.hpp"
 #include "browser/key_actions.hpp"
 #include "browser/key_table.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "model/move_rule.hpp"
-#include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

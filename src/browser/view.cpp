@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/number_text.hpp"
 #include "console/console.hpp"
-#include "model/number_text.hpp"
 #include "screen/background.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"

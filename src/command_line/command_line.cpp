@@ -8,11 +8,11 @@
 #include <ostream>
 #include <string>
 
+#include "base/error_numbers.hpp"
 #include "browser/key_table.hpp"
 #include "browser/load_hints.hpp"
 #include "command_line/help_text.hpp"
 #include "console/runtime_error.hpp"
-#include "model/error_numbers.hpp"
 #include "storage/write_lock.hpp"
 
 namespace areaedit {

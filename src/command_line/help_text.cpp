@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace areaedit {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/number_text.hpp"
 #include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "commands/inline_editor.hpp"
 #include "console/console.hpp"
-#include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

@@ -1,10 +1,10 @@
+#include "base/number_text.hpp"
 #include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "model/branch_edit.hpp"
 #include "model/move_rule.hpp"
-#include "model/number_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "base/number_text.hpp"
 #include "console/runtime_error.hpp"
-#include "model/number_text.hpp"
 
 namespace areaedit {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/fixed_text.hpp"
 #include "console/terminal.hpp"
-#include "model/fixed_text.hpp"
 
 namespace areaedit {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
-#include "model/cp437.hpp"
 #include "pending/pending_file.hpp"
 
 namespace areaedit {

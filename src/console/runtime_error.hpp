@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/cp437.hpp"  // Printable, for the messages of the program's end
-#include "model/error_numbers.hpp"
+#include "base/cp437.hpp"  // Printable, for the messages of the program's end
+#include "base/error_numbers.hpp"
 
 namespace areaedit {
 

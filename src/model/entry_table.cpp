@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "model/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace areaedit {
 

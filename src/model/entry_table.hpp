@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/fixed_text.hpp"
+#include "base/fixed_text.hpp"
 
 namespace areaedit {
 

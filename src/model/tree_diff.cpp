@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "model/tree_path.hpp"
 #include "model/tree_shape.hpp"
 

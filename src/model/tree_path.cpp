@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace areaedit {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "model/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace areaedit {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
-#include "model/cp437.hpp"
 #include "terminal/frame_encoder.hpp"
 
 namespace areaedit {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/temporary_file.hpp"
 

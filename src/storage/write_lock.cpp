@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "storage/file_errors.hpp"
 
 namespace areaedit {

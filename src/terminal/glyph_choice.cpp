@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace areaedit {
 

@@ -1,6 +1,6 @@
 #include "terminal/key_decoder.hpp"
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace areaedit {
 

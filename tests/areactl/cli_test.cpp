@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "file_io.hpp"
 #include "fixtures.hpp"
-#include "model/cp437.hpp"
 #include "run_support.hpp"
 #include "storage/storage_support.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
-#include "model/cp437.hpp"
 #include "picture/block_quarters.hpp"
 #include "screen/background.hpp"
 #include "support/session.hpp"

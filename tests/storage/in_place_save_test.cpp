@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/error_numbers.hpp"
 #include "browser/structure_file.hpp"
 #include "console/console.hpp"
 #include "file_faults.hpp"
-#include "model/error_numbers.hpp"
 #include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace areaedit::testing {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "terminal/editor_in_pty.hpp"
 
 namespace areaedit {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
-#include "model/cp437.hpp"
 #include "terminal/frame_encoder.hpp"
 
 namespace areaedit::testing {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "areactl.hpp"
-#include "model/error_numbers.hpp"
+#include "base/error_numbers.hpp"
 #include "wording.hpp"
 
 namespace areaedit::areactl {

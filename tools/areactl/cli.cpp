@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "areactl.hpp"
+#include "base/cp437.hpp"
 #include "command_line/help_text.hpp"
 #include "file_io.hpp"
-#include "model/cp437.hpp"
 #include "storage/change_log.hpp"
 #include "storage/structure_format.hpp"
 #include "storage/write_lock.hpp"

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "base/number_text.hpp"
 #include "model/move_rule.hpp"
-#include "model/number_text.hpp"
 
 namespace areaedit::areactl {
 

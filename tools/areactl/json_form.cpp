@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "areactl.hpp"
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "names.hpp"
 #include "wording.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "areactl.hpp"
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "model/tree_search.hpp"
 
 namespace areaedit::areactl {

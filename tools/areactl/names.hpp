@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/cp437.hpp"  // Utf8ToCp437, for every caller of these names
+#include "base/cp437.hpp"  // Utf8ToCp437, for every caller of these names
 #include "model/entry_table.hpp"
 #include "model/tree_path.hpp"  // PathOf, Labelled, Quoted
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "areactl.hpp"
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace areaedit::areactl {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/cp437.hpp"
+#include "base/cp437.hpp"
 #include "model/entry_table.hpp"
 #include "model/tree_path.hpp"  // Quoted
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/fixed_text.hpp"
+#include "base/fixed_text.hpp"
 
 namespace areaedit {
 
