@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "screen/background.hpp"
 #include "terminal/frame_encoder.hpp"

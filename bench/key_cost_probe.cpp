@@ -17,7 +17,7 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "screen/background.hpp"
 #include "terminal/frame_encoder.hpp"

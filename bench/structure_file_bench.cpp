@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "application/load_and_save.hpp"
 #include "bench_support.hpp"
-#include "browser/structure_file.hpp"
 
 namespace areaedit {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "screen/background.hpp"
 #include "terminal/headless_terminal.hpp"

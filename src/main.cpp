@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "browser/editor.hpp"
-#include "browser/file_claim.hpp"
+#include "application/editor.hpp"
+#include "application/file_claim.hpp"
 #include "command_line/command_line.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"

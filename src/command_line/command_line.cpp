@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include "application/key_table.hpp"
+#include "application/load_hints.hpp"
 #include "base/error_numbers.hpp"
-#include "browser/key_table.hpp"
-#include "browser/load_hints.hpp"
 #include "command_line/help_text.hpp"
 #include "console/runtime_error.hpp"
 #include "storage/write_lock.hpp"

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 
 namespace areaedit {
 

@@ -10,7 +10,7 @@
 
 #include "base/cp437.hpp"
 #include "console/console.hpp"
-#include "pending/pending_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 namespace areaedit {
 

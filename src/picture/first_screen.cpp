@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "model/tree_path.hpp"

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "pending/pending_file.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/paths.hpp"
 #include "storage/temporary_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 namespace areaedit {
 

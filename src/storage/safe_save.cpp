@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
-#include "pending/pending_file.hpp"
 #include "storage/backup.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/paths.hpp"
 #include "storage/save_trailer.hpp"
 #include "storage/write_lock.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 namespace areaedit {
 

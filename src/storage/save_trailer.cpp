@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "pending/pending_file.hpp"
 #include "storage/structure_format.hpp"
 #include "storage/temporary_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 namespace areaedit {
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "pending/pending_file.hpp"
 #include "storage/file_errors.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 namespace areaedit {
 

@@ -11,7 +11,7 @@
 
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
-#include "pending/pending_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 namespace areaedit {
 

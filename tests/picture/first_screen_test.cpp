@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "picture/svg_frame.hpp"
 #include "storage/storage_support.hpp"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "picture/block_quarters.hpp"
 #include "picture/svg_frame.hpp"

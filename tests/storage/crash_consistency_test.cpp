@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "browser/structure_file.hpp"
+#include "application/load_and_save.hpp"
 #include "file_faults.hpp"
 #include "storage/change_log.hpp"
 #include "storage/generations.hpp"

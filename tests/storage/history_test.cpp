@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/structure_file.hpp"
+#include "application/load_and_save.hpp"
 #include "file_faults.hpp"
 #include "storage/change_log.hpp"
 #include "storage/generations.hpp"

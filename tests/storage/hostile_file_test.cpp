@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "browser/structure_file.hpp"
+#include "application/load_and_save.hpp"
 #include "storage/input_file.hpp"
 #include "storage_support.hpp"
 

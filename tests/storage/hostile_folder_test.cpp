@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "browser/changed_file_prompt.hpp"
-#include "browser/structure_file.hpp"
+#include "application/changed_file_prompt.hpp"
+#include "application/load_and_save.hpp"
 #include "file_faults.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "application/load_and_save.hpp"
 #include "base/error_numbers.hpp"
-#include "browser/structure_file.hpp"
 #include "console/console.hpp"
 #include "file_faults.hpp"
 #include "storage/input_file.hpp"

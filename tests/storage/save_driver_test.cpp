@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/changed_file_prompt.hpp"
-#include "browser/structure_file.hpp"
+#include "application/changed_file_prompt.hpp"
+#include "application/load_and_save.hpp"
 #include "storage/beside_copy.hpp"
 #include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"

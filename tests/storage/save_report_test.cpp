@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "browser/editor.hpp"
-#include "browser/structure_file.hpp"
+#include "application/editor.hpp"
+#include "application/load_and_save.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "file_faults.hpp"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "browser/structure_file.hpp"
+#include "application/load_and_save.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
 #include "storage/save_driver.hpp"

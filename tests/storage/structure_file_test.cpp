@@ -1,5 +1,3 @@
-#include "browser/structure_file.hpp"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -10,7 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
+#include "application/load_and_save.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "file_faults.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "model/entry_table.hpp"
 #include "terminal/headless_terminal.hpp"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "support/session.hpp"
 #include "terminal/headless_terminal.hpp"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "areactl.hpp"
-#include "pending/pending_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 int main(int argc, char** argv) {
   // Ctrl-C in the middle of a write leaves no temporary file behind.

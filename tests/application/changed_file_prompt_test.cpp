@@ -1,4 +1,4 @@
-#include "browser/changed_file_prompt.hpp"
+#include "application/changed_file_prompt.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/key_actions.hpp"
+#include "application/key_actions.hpp"
 #include "console/terminal.hpp"
 
 namespace areaedit {

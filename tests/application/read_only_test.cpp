@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "console/console.hpp"
 #include "support/screen_dump.hpp"
 #include "support/session.hpp"

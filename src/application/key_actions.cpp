@@ -1,4 +1,4 @@
-#include "browser/key_actions.hpp"
+#include "application/key_actions.hpp"
 
 #include "commands/commands.hpp"
 #include "console/console.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "browser/structure_file.hpp"
+#include "application/load_and_save.hpp"
 #include "model/change_history.hpp"
 #include "model/entry_table.hpp"
 #include "model/tree_search.hpp"

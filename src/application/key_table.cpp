@@ -1,4 +1,4 @@
-#include "browser/key_table.hpp"
+#include "application/key_table.hpp"
 
 #include "base/fixed_text.hpp"
 

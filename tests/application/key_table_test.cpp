@@ -1,6 +1,6 @@
 // The loop's key table and the lists made from it or held to it: the F1 panel, the
 // README's table and the manual page's KEYS list (--help's: command_line_test.cpp).
-#include "browser/key_table.hpp"
+#include "application/key_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
+#include "application/key_actions.hpp"
+#include "application/key_table.hpp"
 #include "base/number_text.hpp"
-#include "browser/key_actions.hpp"
-#include "browser/key_table.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
 #include "model/move_rule.hpp"

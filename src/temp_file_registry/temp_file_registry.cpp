@@ -1,4 +1,4 @@
-#include "pending/pending_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

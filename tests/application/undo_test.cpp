@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "model/branch_edit.hpp"
 #include "model/move_rule.hpp"
 #include "storage/structure_format.hpp"

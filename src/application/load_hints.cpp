@@ -1,4 +1,4 @@
-#include "browser/load_hints.hpp"
+#include "application/load_hints.hpp"
 
 #include "console/runtime_error.hpp"
 #include "storage/beside_copy.hpp"

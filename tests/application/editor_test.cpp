@@ -1,4 +1,4 @@
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "browser/menu.hpp"
+#include "application/menu.hpp"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "browser/view.hpp"
+#include "application/view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "browser/file_claim.hpp"
+#include "application/file_claim.hpp"
 
 #include <ostream>
 
-#include "browser/load_hints.hpp"
+#include "application/load_hints.hpp"
 #include "console/runtime_error.hpp"
 #include "storage/write_lock.hpp"
 

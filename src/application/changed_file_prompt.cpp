@@ -1,4 +1,4 @@
-#include "browser/changed_file_prompt.hpp"
+#include "application/changed_file_prompt.hpp"
 
 #include "commands/answer_keys.hpp"
 #include "commands/panel_text.hpp"

@@ -1,13 +1,13 @@
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 
 #include <new>
 #include <string_view>
 
-#include "browser/key_actions.hpp"
-#include "browser/key_table.hpp"
-#include "browser/menu.hpp"
-#include "browser/structure_file.hpp"
-#include "browser/view.hpp"
+#include "application/key_actions.hpp"
+#include "application/key_table.hpp"
+#include "application/load_and_save.hpp"
+#include "application/menu.hpp"
+#include "application/view.hpp"
 #include "commands/answer_keys.hpp"
 #include "commands/commands.hpp"
 #include "console/console.hpp"

@@ -1,4 +1,4 @@
-#include "browser/structure_file.hpp"
+#include "application/load_and_save.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "application/changed_file_prompt.hpp"
+#include "application/load_hints.hpp"
 #include "base/number_text.hpp"
-#include "browser/changed_file_prompt.hpp"
-#include "browser/load_hints.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
 #include "screen/layout.hpp"

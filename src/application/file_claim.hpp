@@ -7,7 +7,7 @@
 
 #include <iosfwd>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 #include "storage/write_lock.hpp"  // kLockHeldExitCode
 
 namespace areaedit {

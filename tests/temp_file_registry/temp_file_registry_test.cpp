@@ -1,4 +1,4 @@
-#include "pending/pending_file.hpp"
+#include "temp_file_registry/temp_file_registry.hpp"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "storage_support.hpp"
+#include "storage/storage_support.hpp"
 
 namespace areaedit {
 namespace {

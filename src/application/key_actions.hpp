@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "browser/editor.hpp"
+#include "application/editor.hpp"
 
 namespace areaedit {
 
