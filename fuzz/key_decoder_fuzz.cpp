@@ -1,7 +1,10 @@
-// The key decoder on arbitrary terminal input: no crash, the same keys however the
-// bytes are split into reads, never a NUL character (it would pose as an extended key),
-// and no control byte in pasted text, which must not act as a key.
+// The key decoder on arbitrary terminal input: no crash, the same keys whether the
+// bytes come in one read or one byte a read, as the terminal gathers them (from a
+// paste's start on, all that follows in the same burst is decoded at once, since only
+// a burst's last end mark ends a paste), never a NUL character (it would pose as an
+// extended key), and no control byte in pasted text, which must not act as a key.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "terminal/key_decoder.hpp"
@@ -14,7 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.Known = split.Known = {{"\x1b[Z", Key::Extended(0x0F)}, {"\x1bOx9", Key::Extended(0x86)}};
   std::vector<Key> once, byByte;
   areaedit::FeedKeys(whole, bytes, once);
-  for (size_t i = 0; i < size; ++i) areaedit::FeedKeys(split, bytes.substr(i, 1), byByte);
+  std::string burst;
+  for (size_t i = 0; i < size; ++i) {
+    burst += bytes[i];
+    if (areaedit::MayHoldPaste(split, burst)) continue;
+    areaedit::FeedKeys(split, burst, byByte);
+    burst.clear();
+  }
+  if (!burst.empty()) areaedit::FeedKeys(split, burst, byByte);
   areaedit::ExpireKeys(whole, once);
   areaedit::ExpireKeys(split, byByte);
   if (once != byByte) std::abort();
