@@ -19,7 +19,7 @@
 #include "fixtures.hpp"
 #include "run_support.hpp"
 #include "storage/storage_support.hpp"
-#include "support/read_lock_holder.hpp"
+#include "support/child_holder.hpp"
 #include "support/session.hpp"
 #include "support/two_users.hpp"
 

@@ -20,6 +20,7 @@
 #include "storage/structure_format.hpp"
 #include "storage/write_lock.hpp"
 #include "storage_support.hpp"
+#include "support/child_holder.hpp"
 #include "support/session.hpp"
 #include "support/two_users.hpp"
 
@@ -404,34 +405,13 @@ TEST_F(HostileFolder, APipeInTheFilesPlaceIsRefusedAtOnce) {
   EXPECT_EQ(WriteFileSafely(kFile, {}, Overwrite::Allowed).Result, 5);
 }
 
-// A child that holds the folder's write lock until it is told to let go.
-struct LockHolder {
-  pid_t pid = -1;
-  int release[2] = {-1, -1};
-  LockHolder() {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      StructureFolder folder;
-      char byte = 0;
-      if (folder.Open(kFile) != 0 || folder.LockForWriting().Outcome != LockOutcome::Taken) {
-        _exit(1);
-      }
-      if (write(ready[1], "x", 1) != 1 || read(release[0], &byte, 1) < 0) _exit(2);
-      _exit(0);
-    }
-    char byte = 0;
-    if (read(ready[0], &byte, 1) != 1) pid = -1;
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~LockHolder() {
-    if (write(release[1], "x", 1) != 1) kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(release[0]);
-    close(release[1]);
-  }
+// A child that holds the file's write lock until it is told to let go.
+struct LockHolder : ChildHolder {
+  LockHolder()
+      : ChildHolder([] {
+          static StructureFolder folder;
+          return !folder.Open(kFile) && folder.LockForWriting().Outcome == LockOutcome::Taken;
+        }) {}
 };
 
 TEST_F(HostileFolder, AnotherWriterIsToldApartAndNothingIsWritten) {

@@ -20,39 +20,13 @@
 #include "storage/structure_folder.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
+#include "support/child_holder.hpp"
 #include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
 
 using namespace testing;  // NOLINT: the helpers read best unqualified
-
-// A child that runs setUp, tells the parent, and stays until it is let go (or killed).
-struct Holder {
-  pid_t pid = -1;
-  int release[2] = {-1, -1};
-  explicit Holder(const std::function<bool()>& setUp) {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      char byte = 0;
-      if (!setUp()) _exit(1);
-      if (write(ready[1], "x", 1) != 1 || read(release[0], &byte, 1) < 0) _exit(2);
-      _exit(0);
-    }
-    char byte = 0;
-    if (read(ready[0], &byte, 1) != 1) pid = -1;
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~Holder() {
-    if (pid > 0 && write(release[1], "x", 1) != 1) kill(pid, SIGKILL);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    close(release[0]);
-    close(release[1]);
-  }
-};
 
 LockResult TryLock(const std::string& path) {
   StructureFolder folder;
@@ -70,7 +44,7 @@ TEST_F(WriteLock, AReaderCannotBlockAWriter) {
   ASSERT_EQ(chmod(kFile, 0644), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
   int writeLockRefused = 0;
-  Holder reader([&] {
+  ChildHolder reader([&] {
     if (!ActAsOrdinaryUser()) return false;
     const int fd = open(kFile, O_RDONLY | O_CLOEXEC);
     const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -98,7 +72,7 @@ TEST_F(WriteLock, AReaderCannotBlockAWriter) {
 TEST_F(WriteLock, TheLockPassesWithTheNameToTheSavedFile) {
   WriteFile(kFile, GoldenBytes());
   const Bytes next = EncodeStructure(TableWithSlots({4}));
-  Holder saver([&] {
+  ChildHolder saver([&] {
     static StructureFolder folder;
     return !folder.Open(kFile) && folder.LockForWriting().Outcome == LockOutcome::Taken &&
            !RunSave(folder, next, Overwrite::Allowed).Failed();
@@ -160,7 +134,7 @@ TEST_F(WriteLock, HoldsOnAFuseMount) {
     GTEST_SKIP() << "no FUSE mount on this machine";
   }
   {
-    Holder first([] {
+    ChildHolder first([] {
       static StructureFolder folder;
       return !folder.Open("mount/vaskfile.dat") &&
              folder.LockForWriting().Outcome == LockOutcome::Taken;

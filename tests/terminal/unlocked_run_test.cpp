@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "support/read_lock_holder.hpp"
+#include "support/child_holder.hpp"
 #include "terminal/editor_in_pty.hpp"
 
 namespace areaedit {
