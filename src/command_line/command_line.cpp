@@ -44,6 +44,14 @@ Nothing overwritten unseen: if another program replaced the file while the edito
 X first keeps this run's tree beside it (vaskfile-1.dat), then asks whether to replace
 the file (the other version becomes the backup) or keep it.
 
+A damaged file (bytes after its last record, which the load does not take) opens with
+" File damaged: areactl check" in the menu panel; the save first keeps it as found
+(vaskfile-damaged-1.dat). History: every save keeps the version it replaces in
+.vaskfile.history/; areactl history, log and restore show and bring them back.
+
+Pasting: where the terminal marks pastes, a paste is typed into the name of M or the
+text of /; anywhere else it beeps and runs no key.
+
 Exit codes: 0 left with X or Esc; 1 the file was refused (more than 1000 records, a
 link of another user), standard input or output is no terminal, or --directory names
 no entry; 2 to 203 the run-time error's number (2 also when PATH names nothing);
