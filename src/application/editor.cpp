@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "application/key_actions.hpp"
+#include "application/commands/commands.hpp"
 #include "application/key_table.hpp"
 #include "application/load_and_save.hpp"
 #include "application/menu.hpp"

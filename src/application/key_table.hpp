@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "application/key_actions.hpp"
+#include "application/commands/commands.hpp"
 #include "console/terminal.hpp"
 
 namespace areaedit {

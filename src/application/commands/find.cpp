@@ -1,15 +1,14 @@
-// The keys that reach across the tree: find and find next, take and put, and help.
+// / and N: a name or a list number found through the whole tree, from the highlighted
+// entry on, and found again.
 #include <algorithm>
 #include <initializer_list>
 #include <span>
 #include <string_view>
 
-#include "application/key_actions.hpp"
-#include "application/key_table.hpp"
+#include "application/commands/commands.hpp"
 #include "base/number_text.hpp"
 #include "commands/panel_text.hpp"
 #include "console/console.hpp"
-#include "model/move_rule.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 
@@ -97,29 +96,6 @@ AfterKey GoToNextMatch(EditorState& state) {
   return Highlight(found);
 }
 
-void ExplainMoveRefusal(MoveCheck check) {
-  switch (check) {
-    case MoveCheck::TargetFull:
-      ExplainAndWait({"This directory already", "holds 20 entries, as many",
-                      "as one screen can show.", "Put it in another one."});
-      break;
-    case MoveCheck::IntoItself:
-      ExplainAndWait(
-          {"An entry cannot be put", "into itself.  Go to the", "directory it should go to."});
-      break;
-    case MoveCheck::IntoOwnBranch:
-      ExplainAndWait({"This directory lies inside", "the entry being moved; an",
-                      "entry cannot go into its", "own branch."});
-      break;
-    case MoveCheck::AlreadyThere:
-      ExplainAndWait({"The entry is in this", "directory already."});
-      break;
-    default:
-      ExplainAndWait({"The entry cannot be put", "here."});
-      break;
-  }
-}
-
 }  // namespace
 
 AfterKey Find(EditorState& state) {
@@ -136,37 +112,6 @@ AfterKey FindNext(EditorState& state) {
     return {};
   }
   return GoToNextMatch(state);
-}
-
-// T on the marked entry takes the mark back; on another entry it marks that one.
-AfterKey Take(EditorState& state) {
-  const EntryIndex selected = SelectedEntry(state);
-  state.MarkedEntry = state.MarkedEntry == selected ? 0 : selected;
-  return {};
-}
-
-AfterKey Put(EditorState& state) {
-  if (state.MarkedEntry == 0) {
-    Beep();
-    return {};
-  }
-  const EntryIndex moved = state.MarkedEntry;
-  MoveCheck check = MoveCheck::Allowed;
-  KeepChange(state, moved, [&] { check = MoveEntry(Table(state), moved, state.CurrentDirectory); });
-  if (check != MoveCheck::Allowed) {
-    ExplainMoveRefusal(check);
-    return {};
-  }
-  state.MarkedEntry = 0;
-  return Highlight(moved);
-}
-
-// Read-only, X and Esc write nothing, so the last line does not say they save.
-AfterKey ShowHelp(EditorState& state) {
-  const std::vector<std::string> lines = HelpPanelLines(state.Options.ReadOnly);
-  const std::vector<std::string_view> shown(lines.begin(), lines.end());
-  ExplainAndWait(shown);
-  return {};
 }
 
 }  // namespace areaedit

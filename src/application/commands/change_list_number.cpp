@@ -1,0 +1,16 @@
+// C: the highlighted entry's list number, edited as text on its line.
+#include "application/commands/commands.hpp"
+#include "application/commands/undo_step.hpp"
+#include "commands/commands.hpp"
+#include "screen/layout.hpp"
+
+namespace areaedit {
+
+AfterKey ChangeSelectedListNumber(EditorState& state) {
+  const EntryIndex entry = SelectedEntry(state);
+  const int16_t lineY = LineY(List(state).Count, state.Selection);
+  KeepEdit(state, entry, [&] { EditListNumber(entry, Table(state), lineY); });
+  return ListAgain();
+}
+
+}  // namespace areaedit

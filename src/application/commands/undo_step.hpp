@@ -1,0 +1,45 @@
+#pragma once
+// How a command that changes the tree keeps its change for U: a copy of the table before
+// it, and one step in the history when the command changed anything.
+
+#include <memory>
+#include <string_view>
+
+#include "application/commands/commands.hpp"
+
+namespace areaedit {
+
+// Runs command, which may change the table, and keeps what it changed (if anything) for
+// U, as made in the current directory and concerning entry.
+template <typename Command>
+void KeepChange(EditorState& state, EntryIndex entry, Command command) {
+  const auto before = std::make_unique<EntryTable>(Table(state));
+  command();
+  NoteTableChanged(state);
+  RecordChange(state.History, *before, Table(state), state.CurrentDirectory, entry);
+}
+
+// A name as the file and the view take it: up to its first NUL.
+inline std::string_view NameAsStored(const NameText& name) {
+  const std::string_view all = name.View();
+  return all.substr(0, all.find('\0'));
+}
+
+// Runs E or C on entry and keeps it for U only when the name or the list number came
+// out otherwise than they went in. A character typed and erased again changes no byte
+// of the name, only what the name's buffer holds past its end, and is no step to take
+// back; the entry's bytes stay as the edit left them.
+template <typename Command>
+void KeepEdit(EditorState& state, EntryIndex entry, Command command) {
+  const auto before = std::make_unique<EntryTable>(Table(state));
+  command();
+  NoteTableChanged(state);
+  const Entry& was = (*before)[entry];
+  const Entry& now = Table(state)[entry];
+  if (NameAsStored(was.Name) == NameAsStored(now.Name) && was.ListNumber == now.ListNumber) {
+    return;
+  }
+  RecordChange(state.History, *before, Table(state), state.CurrentDirectory, entry);
+}
+
+}  // namespace areaedit
