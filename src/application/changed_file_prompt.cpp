@@ -1,8 +1,8 @@
 #include "application/changed_file_prompt.hpp"
 
-#include "commands/answer_keys.hpp"
-#include "commands/panel_text.hpp"
 #include "console/console.hpp"
+#include "dialogues/answer_keys.hpp"
+#include "dialogues/panel_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

@@ -1,7 +1,7 @@
 // C: the highlighted entry's list number, edited as text on its line.
 #include "application/commands/commands.hpp"
 #include "application/commands/undo_step.hpp"
-#include "commands/commands.hpp"
+#include "dialogues/dialogues.hpp"
 #include "screen/layout.hpp"
 
 namespace areaedit {

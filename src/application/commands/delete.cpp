@@ -1,7 +1,7 @@
 // D: the highlighted entry and its whole branch, after its yes/no question.
 #include "application/commands/commands.hpp"
 #include "application/commands/undo_step.hpp"
-#include "commands/commands.hpp"
+#include "dialogues/dialogues.hpp"
 
 namespace areaedit {
 

@@ -7,8 +7,8 @@
 
 #include "application/commands/commands.hpp"
 #include "base/number_text.hpp"
-#include "commands/panel_text.hpp"
 #include "console/console.hpp"
+#include "dialogues/panel_text.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "application/commands/commands.hpp"
 #include "application/key_table.hpp"
-#include "commands/panel_text.hpp"
+#include "dialogues/panel_text.hpp"
 
 namespace areaedit {
 

@@ -1,7 +1,7 @@
 // M: a new directory or list in the directory in view, asked for by its dialogue.
 #include "application/commands/commands.hpp"
 #include "application/commands/undo_step.hpp"
-#include "commands/commands.hpp"
+#include "dialogues/dialogues.hpp"
 #include "model/branch_edit.hpp"
 
 namespace areaedit {

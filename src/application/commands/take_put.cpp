@@ -2,8 +2,8 @@
 // tree allows it; the move is kept for U.
 #include "application/commands/commands.hpp"
 #include "application/commands/undo_step.hpp"
-#include "commands/panel_text.hpp"
 #include "console/console.hpp"
+#include "dialogues/panel_text.hpp"
 #include "model/move_rule.hpp"
 
 namespace areaedit {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "commands/command_checks.hpp"
+#include "dialogues/dialogue_checks.hpp"
 #include "screen/background.hpp"
 
 namespace areaedit::testing {

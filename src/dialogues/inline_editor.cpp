@@ -1,4 +1,4 @@
-#include "commands/inline_editor.hpp"
+#include "dialogues/inline_editor.hpp"
 
 #include "console/console.hpp"
 #include "screen/layout.hpp"

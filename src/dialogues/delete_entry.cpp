@@ -1,6 +1,6 @@
-#include "commands/answer_keys.hpp"
-#include "commands/commands.hpp"
 #include "console/console.hpp"
+#include "dialogues/answer_keys.hpp"
+#include "dialogues/dialogues.hpp"
 #include "model/branch_edit.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"

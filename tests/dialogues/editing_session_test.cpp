@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "command_checks.hpp"
+#include "dialogue_checks.hpp"
 
 namespace areaedit::testing {
 namespace {

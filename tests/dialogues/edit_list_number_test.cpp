@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "command_checks.hpp"
-#include "commands/commands.hpp"
+#include "dialogue_checks.hpp"
+#include "dialogues/dialogues.hpp"
 
 namespace areaedit::testing {
 namespace {

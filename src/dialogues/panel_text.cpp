@@ -1,7 +1,7 @@
-#include "commands/panel_text.hpp"
+#include "dialogues/panel_text.hpp"
 
-#include "commands/answer_keys.hpp"
 #include "console/console.hpp"
+#include "dialogues/answer_keys.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Checks shared by the command tests: cells the commands write, the cursor, and the
-// table before and after a command.
+// Checks shared by the tests of the dialogues and the commands: cells they write, the
+// cursor, and the table before and after a command.
 
 #include <gtest/gtest.h>
 

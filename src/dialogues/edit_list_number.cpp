@@ -2,10 +2,10 @@
 #include <string_view>
 
 #include "base/number_text.hpp"
-#include "commands/answer_keys.hpp"
-#include "commands/commands.hpp"
-#include "commands/inline_editor.hpp"
 #include "console/console.hpp"
+#include "dialogues/answer_keys.hpp"
+#include "dialogues/dialogues.hpp"
+#include "dialogues/inline_editor.hpp"
 #include "screen/layout.hpp"
 #include "screen/screen_writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "commands/answer_keys.hpp"
+#include "dialogues/answer_keys.hpp"
 
 #include "console/console.hpp"
 #include "screen/layout.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 // The dialogues of M, D, E and C, the commands that ask before they change the tree.
 // Each draws its own prompts, reads keys or lines, changes the EntryTable in place and
-// returns; the key table (application/key_table.cpp) runs them, beside U, R, /, N, T,
-// P and F1, and the selection loop then lists the directory again.
+// returns; the command of the same name (application/commands/) runs it and keeps its
+// change for U, and the selection loop then lists the directory again.
 
 #include <cstdint>
 
