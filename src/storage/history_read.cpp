@@ -23,6 +23,13 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+Status ReadCurrent(StructureFolder& folder, size_t limit, std::vector<uint8_t>& bytes,
+                   uint64_t& length, uint64_t* unfinishedTail) {
+  const Status read = ReadFileStart(folder, OpenFor::Reading, limit, bytes, length);
+  if (unfinishedTail != nullptr) *unfinishedTail = folder.UnfinishedTail();
+  return read;
+}
+
 }  // namespace
 
 bool SplitVersionName(const std::string& text, VersionName& name) {
@@ -83,12 +90,14 @@ HistoryState OpenHistoryToRead(const StructureFolder& folder, HistoryFolder& his
 }
 
 Status ReadVersion(const std::string& text, size_t limit, std::vector<uint8_t>& bytes,
-                   uint64_t& length, std::string& problem) {
+                   uint64_t& length, std::string& problem, uint64_t* unfinishedTail) {
+  if (unfinishedTail != nullptr) *unfinishedTail = 0;
   VersionName name;
-  if (Exists(text) || !SplitVersionName(text, name)) {
-    return ReadFileStart(text, OpenFor::Reading, limit, bytes, length);
-  }
   StructureFolder folder;
+  if (Exists(text) || !SplitVersionName(text, name)) {
+    if (Status failure = folder.Open(text)) return failure;
+    return ReadCurrent(folder, limit, bytes, length, unfinishedTail);
+  }
   if (Status failure = folder.Open(name.File)) return failure;
   HistoryFolder history;
   const HistoryState state = OpenHistoryToRead(folder, history);
@@ -101,7 +110,7 @@ Status ReadVersion(const std::string& text, size_t limit, std::vector<uint8_t>& 
   const std::vector<Generation> generations = ListGenerations(history.Fd());
   const int chosen = ChooseGeneration(history.Fd(), generations, name, problem);
   if (chosen == -2) return error::FileNotFound;
-  if (chosen == -1) return ReadFileStart(folder, OpenFor::Reading, limit, bytes, length);
+  if (chosen == -1) return ReadCurrent(folder, limit, bytes, length, unfinishedTail);
   return ReadGeneration(history.Fd(), generations[chosen].Name, limit, bytes, length);
 }
 

@@ -39,8 +39,10 @@ HistoryState OpenHistoryToRead(const StructureFolder& folder, HistoryFolder& his
 
 // Reads the first limit bytes of text's file, or of the version text names, with the
 // file's whole length. problem says what went wrong where the status alone cannot
-// (no such generation, a refused history).
+// (no such generation, a refused history). unfinishedTail, where given, is set to the
+// bytes that a save in place stopped before its trailer was whole left after the
+// current file's own (0 for none, and for a generation), which the read skipped.
 Status ReadVersion(const std::string& text, size_t limit, std::vector<uint8_t>& bytes,
-                   uint64_t& length, std::string& problem);
+                   uint64_t& length, std::string& problem, uint64_t* unfinishedTail = nullptr);
 
 }  // namespace areaedit

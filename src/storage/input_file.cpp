@@ -25,6 +25,7 @@ Status PutRightInterruptedSave(int fd, StructureFolder& folder, OpenFor mode, st
                                uint64_t& end) {
   const FoundTail tail = FindSaveTail(fd, static_cast<uint64_t>(status.st_size));
   if (tail.Kind == SaveTail::None) return {};
+  folder.NoteInterruptedSave(tail.Kind, static_cast<uint64_t>(status.st_size) - tail.OldLength);
   if (mode == OpenFor::Reading) {
     if (tail.Kind == SaveTail::Whole) return Outcome::InterruptedSave;
     end = tail.OldLength;
@@ -33,7 +34,6 @@ Status PutRightInterruptedSave(int fd, StructureFolder& folder, OpenFor mode, st
   const int failure =
       tail.Kind == SaveTail::Whole ? FinishSave(fd, tail) : DropUnfinishedSave(fd, tail);
   if (failure != 0) return failure;
-  folder.NoteFinishedSave(tail.Kind == SaveTail::Whole);
   if (fstat(fd, &status) != 0) return ErrorNumber(errno, FileStep::Open);
   return {};
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "storage/file_errors.hpp"
+#include "storage/save_trailer.hpp"
 #include "storage/write_lock.hpp"
 
 namespace areaedit {
@@ -83,10 +84,16 @@ class StructureFolder {
   // Takes the folder where it is now, after StillAtPath found it moved: PathOf names
   // it by WhereNow, and StillAtPath no longer compares.
   void FollowMove();
-  // That opening the file finished a save in place that a kill had stopped (true), or
-  // gave its old contents back (false); FinishedSave tells the first.
-  void NoteFinishedSave(bool finished) { finishedSave_ = finished; }
-  bool FinishedSave() const { return finishedSave_; }
+  // What opening the file found of a save in place that a kill had stopped: a whole
+  // one, which an open for editing finished (FinishedSave), or the tail of one stopped
+  // before its trailer was whole, tailBytes past the file's own bytes, which an open
+  // for editing cut off and an open for reading skipped (UnfinishedTail).
+  void NoteInterruptedSave(SaveTail kind, uint64_t tailBytes) {
+    interrupted_ = kind;
+    tailBytes_ = tailBytes;
+  }
+  bool FinishedSave() const { return interrupted_ == SaveTail::Whole; }
+  uint64_t UnfinishedTail() const { return interrupted_ == SaveTail::Unfinished ? tailBytes_ : 0; }
   bool FollowedMove() const { return followedMove_; }
 
   // The structure file's write lock (write_lock.hpp), on the file the name holds now,
@@ -117,7 +124,8 @@ class StructureFolder {
   std::vector<uint8_t> contents_;
   bool contentsKnown_ = false;
   bool followedMove_ = false;
-  bool finishedSave_ = false;
+  SaveTail interrupted_ = SaveTail::None;
+  uint64_t tailBytes_ = 0;
   bool remembered_ = false;
   int lockFd_ = -1;
 };

@@ -1,6 +1,8 @@
 // fix, diff, find, export --tree and the reading of damaged files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +11,7 @@
 #include "file_io.hpp"
 #include "fixtures.hpp"
 #include "run_support.hpp"
+#include "storage/save_trailer.hpp"
 #include "storage/storage_support.hpp"
 
 namespace areaedit::testing {
@@ -135,6 +138,49 @@ TEST_F(AreactlRepairs, FixTakesTheRecordsTheLengthProvesWhereTheCountIsDamaged) 
   const AreactlResult fixed = RunTool({"fix", "--dry-run", "f.dat"});
   EXPECT_EQ(fixed.out.find("by the length"), std::string::npos) << fixed.out;
   EXPECT_EQ(RunTool({"check", "f.dat"}).out.find("by the length"), std::string::npos);
+}
+
+// A save in place killed before its trailer was whole leaves the old file whole at the
+// front and its own marks after it: check names that tail as a notice, fix --dry-run
+// counts dropping it as a change and writes nothing, fix gives the old file back.
+TEST_F(AreactlRepairs, CheckNamesAnUnfinishedSavesTailAndFixDropsIt) {
+  const Bytes old = File({Directory("Games", 0), List("Arcade", 1, 11)});
+  struct TailCase {
+    const char* what;
+    size_t written;  // of the new contents after the head mark
+  };
+  for (const TailCase& c : {TailCase{"the head mark alone", 0}, TailCase{"half the new", 40}}) {
+    SCOPED_TRACE(c.what);
+    Bytes stopped = Join({old, Zeros(static_cast<int>(kSaveMarkBytes + c.written))});
+    WriteFile("f.dat", stopped);
+    const int fd = open("f.dat", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(WriteSaveHead(fd, old.size(), 98), 0);
+    close(fd);
+    stopped = ReadFile("f.dat");
+    const std::string tail = std::to_string(kSaveMarkBytes + c.written) + " bytes";
+    const AreactlResult checked = RunTool({"check", "f.dat"});
+    EXPECT_EQ(checked.code, 0);
+    EXPECT_EQ(checked.out,
+              "f.dat: notice: " + tail +
+                  " after the file's own are the tail of a save in place that was stopped "
+                  "before it was finished (the file is " +
+                  std::to_string(stopped.size()) +
+                  " bytes in all); the file before them is whole, and the editor's next save "
+                  "drops them, as 'areactl fix' does\n"
+                  "f.dat: 2 records read, 0 problems, 1 notice\n");
+    const nlohmann::json json = nlohmann::json::parse(RunTool({"check", "--json", "f.dat"}).out);
+    EXPECT_EQ(json["findings"][0]["kind"], "unfinished-save");
+    const std::string dropped = "f.dat: the " + tail +
+                                " of a save in place that was stopped before it was finished "
+                                "dropped; the file before them was whole\n";
+    EXPECT_EQ(RunTool({"fix", "--dry-run", "f.dat"}).out,
+              dropped + "f.dat: 1 change; nothing written (--dry-run)\n");
+    EXPECT_EQ(ReadFile("f.dat"), stopped);
+    EXPECT_EQ(RunTool({"fix", "f.dat"}).out, dropped + "f.dat: nothing to repair\n");
+    EXPECT_EQ(ReadFile("f.dat"), old);
+    EXPECT_EQ(RunTool({"check", "f.dat"}).out, "f.dat: 2 records read, 0 problems, 0 notices\n");
+  }
 }
 
 TEST_F(AreactlRepairs, TreeAndExportReadWhatADamagedFileHoldsWithAWarning) {

@@ -58,6 +58,7 @@ std::vector<Finding> JudgeTree(const EntryTable& table, int count);
 struct CheckReport {
   std::string file;
   uint64_t length = 0;
+  uint64_t unfinishedTail = 0;  // bytes after length that a stopped save in place left
   StructureLayout layout;
   int recordsRead = 0;
   std::vector<Finding> findings;
@@ -74,8 +75,10 @@ struct FlagByte {
 std::vector<FlagByte> OddFlagBytes(const RecordBytes& record);
 
 // bytes: the start of the file (at least its first 31002 bytes, when it has them);
-// length: the whole file's length.
-CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length);
+// length: the whole file's length; unfinishedTail: the bytes after it that a save in
+// place stopped before its trailer was whole left (ReadVersion), which the read skipped.
+CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length,
+                           uint64_t unfinishedTail = 0);
 
 // The records that a file of length bytes holds by its length where its count is
 // damaged: the length is 2 + a whole number of records, 1 to 1000 of them, and the

@@ -53,6 +53,14 @@ void CheckLength(FindingList& out, const CheckReport& report) {
                    layout.Count, static_cast<unsigned long long>(expected)) +
                 (refused ? "" : stops));
   }
+  if (report.unfinishedTail > 0) {
+    out.Add("unfinished-save", -1,
+            Format("%s after the file's own are the tail of a save in place that was stopped "
+                   "before it was finished (the file is %llu bytes in all); the file before "
+                   "them is whole, and the editor's next save drops them, as 'areactl fix' does",
+                   Plural(static_cast<long long>(report.unfinishedTail), "byte", "bytes").c_str(),
+                   static_cast<unsigned long long>(report.length + report.unfinishedTail)));
+  }
   if (const int byLength = RecordsByLength(layout, report.length)) {
     out.Add(
         "count-damaged", -1,
@@ -90,10 +98,12 @@ std::vector<FlagByte> OddFlagBytes(const RecordBytes& record) {
   return odd;
 }
 
-CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length) {
+CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uint64_t length,
+                           uint64_t unfinishedTail) {
   CheckReport report;
   report.file = std::move(file);
   report.length = length;
+  report.unfinishedTail = unfinishedTail;
   report.layout = ScanStructure(bytes);
   report.recordsRead = std::min(report.layout.CompleteRecords, kSlotCount);
   FindingList out;

@@ -65,8 +65,9 @@ bool RefusedAsFolder(const std::string& file, std::ostream& err) {
 int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
-  if (int code = ReadForReading(file, bytes, length, err)) return code;
-  const CheckReport report = CheckStructure(file, bytes, length);
+  uint64_t unfinishedTail = 0;
+  if (int code = ReadForReading(file, bytes, length, err, &unfinishedTail)) return code;
+  const CheckReport report = CheckStructure(file, bytes, length, unfinishedTail);
   out << (asJson ? DumpJson(CheckJson(report)) : CheckText(report));
   return report.problems > 0 ? kExitRefused : kExitOk;
 }

@@ -48,9 +48,10 @@ int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable&
 }
 
 int ReadForReading(const std::string& file, std::vector<uint8_t>& bytes, uint64_t& length,
-                   std::ostream& err) {
+                   std::ostream& err, uint64_t* unfinishedTail) {
   std::string problem;
-  if (Status failure = ReadVersion(file, kLargestStructure, bytes, length, problem)) {
+  if (Status failure =
+          ReadVersion(file, kLargestStructure, bytes, length, problem, unfinishedTail)) {
     err << "areactl: " << Printable(file) << ": "
         << (problem.empty() ? Explain(failure) : Printable(problem)) << "\n";
     return kExitUnreadable;

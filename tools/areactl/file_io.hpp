@@ -54,8 +54,9 @@ int ReadWhatIsThere(std::span<const uint8_t> bytes, uint64_t length, EntryTable&
 // The first 31002 bytes of file and its length, for the subcommands that only read:
 // file may name a version that its history keeps (FILE@-1, FILE@2026-12-24T10:00,
 // storage/history_read.hpp). A file that cannot be read gives kExitUnreadable.
+// unfinishedTail, where given, as ReadVersion sets it.
 int ReadForReading(const std::string& file, std::vector<uint8_t>& bytes, uint64_t& length,
-                   std::ostream& err);
+                   std::ostream& err, uint64_t* unfinishedTail = nullptr);
 
 // Reads as much of file as it holds, with a warning on err where that is not what the
 // editor would load. Only a file that cannot be read gives kExitUnreadable.

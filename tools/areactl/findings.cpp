@@ -39,6 +39,9 @@ constexpr KindSeverity kSeverities[] = {
     {"name-control", Severity::Notice},
     {"name-nul", Severity::Notice},
     {"duplicate-name", Severity::Notice},
+    // The board's programs read only the count and the records, and the editor's next
+    // open cuts such a tail off, leaving the file before it as it was.
+    {"unfinished-save", Severity::Notice},
 };
 
 }  // namespace

@@ -125,7 +125,10 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
   if (dryRun) {
-    if (Status failure = ReadFileStart(file, OpenFor::Reading, kLargestStructure, bytes, length)) {
+    Status failure = folder.Open(file);
+    if (!failure)
+      failure = ReadFileStart(folder, OpenFor::Reading, kLargestStructure, bytes, length);
+    if (failure) {
       err << "areactl: " << Printable(file) << ": " << Explain(failure) << "\n";
       return kExitUnreadable;
     }
@@ -136,7 +139,20 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
       out << Printable(file) << ": a save that was stopped before it was finished is finished\n";
     }
   }
-  const FixResult result = FixStructure(bytes, length);
+  FixResult result = FixStructure(bytes, length);
+  // Opened for a change, the file had such a tail cut off already; a dry run only
+  // skipped it, and counts cutting it as a change it would make.
+  if (const uint64_t tail = folder.UnfinishedTail()) {
+    const std::string dropped =
+        "the " + Plural(static_cast<long long>(tail), "byte", "bytes") +
+        " of a save in place that was stopped before it was finished dropped; the file before "
+        "them was whole";
+    if (dryRun) {
+      result.changes.insert(result.changes.begin(), dropped);
+    } else {
+      out << Printable(file) << ": " << dropped << "\n";
+    }
+  }
   for (const std::string& change : result.changes) out << Printable(file) << ": " << change << "\n";
   for (const std::string& left : result.unrepaired) {
     err << "areactl: " << Printable(file) << ": no sound repair for: " << left << "\n";
