@@ -40,11 +40,20 @@ class ProbeTerminal final : public Terminal {
 
   void Show(const Frame& frame) override {
     out_.clear();
+    if (measuring_ == nullptr) {
+      EncodeFrame(frame, style_, shadow_, out_);
+      return;
+    }
+    // The cells the frame changes on the terminal, counted outside the measurement.
+    CALLGRIND_TOGGLE_COLLECT;
+    const auto before = shadow_.Cells;
+    CALLGRIND_TOGGLE_COLLECT;
     EncodeFrame(frame, style_, shadow_, out_);
-    if (measuring_ == nullptr) return;
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT(measuring_);
-    std::printf("%-40s %6zu bytes\n", measuring_, out_.size());
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i] == shadow_.Cells[i] ? 0 : 1;
+    std::printf("%-40s %6zu bytes %5d cells\n", measuring_, out_.size(), changed);
     measuring_ = nullptr;
   }
   Key ReadKey() override {

@@ -11,12 +11,14 @@ trap 'rm -rf "$work"' EXIT
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/out" \
   "$build/bench/key_cost_probe" >"$work/bytes" 2>"$work/log"
 # One dump per measured key, numbered in order, each summing its key's events; the
-# probe printed each key's frame size in the same order.
+# probe printed each key's frame size and the cells it changed in the same order.
 n=0
 for dump in $(ls -v "$work"/out.*); do
   n=$((n + 1))
   name=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
   instructions=$(sed -n 's/^summary: //p' "$dump")
-  bytes=$(grep ' bytes$' "$work/bytes" | sed -n "${n}p" | awk '{print $(NF-1)}')
-  printf '%-40s %11s instructions %6s bytes\n' "$name" "$instructions" "$bytes"
+  line=$(grep ' cells$' "$work/bytes" | sed -n "${n}p")
+  bytes=$(awk '{print $(NF-3)}' <<<"$line")
+  cells=$(awk '{print $(NF-1)}' <<<"$line")
+  printf '%-40s %11s instructions %6s bytes %5s cells\n' "$name" "$instructions" "$bytes" "$cells"
 done

@@ -11,75 +11,111 @@ constexpr int kColumns = 80;
 constexpr int kMostSingleSteps = 3;
 
 // CSI n letter, with n left out where it is 1.
+int RelativeLength(int count) {
+  return 3 + (count > 1 ? NumberLength(count) : 0);
+}
+
 void AppendRelative(int count, char letter, std::string& out) {
-  out += "\x1b[";
+  out.push_back('\x1b');
+  out.push_back('[');
   if (count > 1) AppendNumber(out, count);
-  out += letter;
+  out.push_back(letter);
 }
 
 // Along the row, from column from to column to.
-std::string HorizontalMove(int from, int to) {
-  std::string move;
-  if (to > from) AppendRelative(to - from, 'C', move);
-  if (to < from) {
-    if (from - to <= kMostSingleSteps) {
-      move.assign(static_cast<size_t>(from - to), '\b');
-    } else {
-      AppendRelative(from - to, 'D', move);
-    }
-  }
-  return move;
+int HorizontalMoveLength(int from, int to) {
+  if (to > from) return RelativeLength(to - from);
+  if (to < from) return from - to <= kMostSingleSteps ? from - to : RelativeLength(from - to);
+  return 0;
 }
 
-void KeepShorter(std::string candidate, std::string& best) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
+void AppendHorizontalMove(int from, int to, std::string& out) {
+  if (to > from) AppendRelative(to - from, 'C', out);
+  if (to < from) {
+    if (from - to <= kMostSingleSteps) {
+      out.append(static_cast<size_t>(from - to), '\b');
+    } else {
+      AppendRelative(from - to, 'D', out);
+    }
+  }
+}
+
+int CursorPositionLength(int x, int y) {
+  return 3 + NumberLength(y + 1) + (x > 0 ? 1 + NumberLength(x + 1) : 0);
 }
 
 }  // namespace
 
 void AppendNumber(std::string& out, int number) {
+  if (number >= 0 && number < 100) {
+    if (number >= 10) out.push_back(static_cast<char>('0' + number / 10));
+    out.push_back(static_cast<char>('0' + number % 10));
+    return;
+  }
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   out.append(digits, end);
 }
 
-std::string VerticalMove(int fromY, int toY) {
-  std::string move;
-  if (toY > fromY && toY - fromY <= kMostSingleSteps) {
-    move.assign(static_cast<size_t>(toY - fromY), '\n');
-  } else if (toY > fromY) {
-    AppendRelative(toY - fromY, 'B', move);
-  } else if (toY < fromY) {
-    AppendRelative(fromY - toY, 'A', move);
-  }
-  return move;
+int VerticalMoveLength(int fromY, int toY) {
+  if (toY > fromY)
+    return toY - fromY <= kMostSingleSteps ? toY - fromY : RelativeLength(toY - fromY);
+  if (toY < fromY) return RelativeLength(fromY - toY);
+  return 0;
 }
 
-std::string RowStartMove(int fromY, int toY) {
-  std::string move(1, '\r');
-  move += VerticalMove(fromY, toY);
-  return move;
+void AppendVerticalMove(int fromY, int toY, std::string& out) {
+  if (toY > fromY && toY - fromY <= kMostSingleSteps) {
+    out.append(static_cast<size_t>(toY - fromY), '\n');
+  } else if (toY > fromY) {
+    AppendRelative(toY - fromY, 'B', out);
+  } else if (toY < fromY) {
+    AppendRelative(fromY - toY, 'A', out);
+  }
 }
 
 void AppendCursorPosition(int x, int y, std::string& out) {
-  out += "\x1b[";
+  out.push_back('\x1b');
+  out.push_back('[');
   AppendNumber(out, y + 1);
   if (x > 0) {
-    out += ';';
+    out.push_back(';');
     AppendNumber(out, x + 1);
   }
-  out += 'H';
+  out.push_back('H');
 }
 
-void AppendCursorMove(int fromX, int fromY, int toX, int toY, std::string& out) {
-  if (fromX == toX && fromY == toY) return;
-  std::string best;
-  AppendCursorPosition(toX, toY, best);
-  if (fromX >= 0 && fromY >= 0) {
-    if (fromX < kColumns) KeepShorter(VerticalMove(fromY, toY) + HorizontalMove(fromX, toX), best);
-    KeepShorter(RowStartMove(fromY, toY) + HorizontalMove(0, toX), best);
+PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY) {
+  if (fromX == toX && fromY == toY) return {};
+  PlainMove best{PlainWay::Position, CursorPositionLength(toX, toY)};
+  if (fromX < 0 || fromY < 0) return best;
+  const int vertical = VerticalMoveLength(fromY, toY);
+  if (fromX < kColumns) {
+    const int relative = vertical + HorizontalMoveLength(fromX, toX);
+    if (relative < best.length) best = {PlainWay::Relative, relative};
   }
-  out += best;
+  const int fromRowStart = 1 + vertical + HorizontalMoveLength(0, toX);
+  if (fromRowStart < best.length) best = {PlainWay::FromRowStart, fromRowStart};
+  return best;
+}
+
+void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, std::string& out) {
+  switch (move.way) {
+    case PlainWay::None:
+      return;
+    case PlainWay::Position:
+      AppendCursorPosition(toX, toY, out);
+      return;
+    case PlainWay::Relative:
+      AppendVerticalMove(fromY, toY, out);
+      AppendHorizontalMove(fromX, toX, out);
+      return;
+    case PlainWay::FromRowStart:
+      out.push_back('\r');
+      AppendVerticalMove(fromY, toY, out);
+      AppendHorizontalMove(0, toX, out);
+      return;
+  }
 }
 
 }  // namespace areaedit

@@ -2,27 +2,51 @@
 // The shortest plain sequence that takes a terminal's cursor from one cell to another:
 // an absolute move, or relative moves, carriage return, line feed and backspaces, all
 // of them VT100 controls that every terminal the editor runs on knows.
+//
+// Moves are chosen by their length, worked out from the numbers alone, and only the
+// chosen one is written: the encoder asks for a move before nearly every run of changed
+// cells, and most candidates lose.
 
 #include <string>
 
 namespace areaedit {
 
+// How many decimal digits number has (0 to 999,999,999).
+inline int NumberLength(int number) {
+  if (number < 10) return 1;
+  if (number < 100) return 2;
+  int length = 3;
+  for (number /= 1000; number > 0; number /= 10) ++length;
+  return length;
+}
+
 // Appends number in decimal, as control sequences take their parameters: no sign for
 // the positive numbers they carry, no leading zeros.
 void AppendNumber(std::string& out, int number);
 
-// Appends the move from column fromX of row fromY to column toX of row toY, 0-based.
-// fromX may be the screen width, where a cursor waits to wrap after the last column,
-// and fromX or fromY negative when where the cursor stands is not known. Nothing when
-// the cursor is there already. A line feed is only used to go down, so it never scrolls.
-void AppendCursorMove(int fromX, int fromY, int toX, int toY, std::string& out);
+// The plain ways there are: the absolute move, the relative moves (up or down, then
+// along the row), and a carriage return followed by the same from column 0.
+enum class PlainWay : unsigned char { None, Position, Relative, FromRowStart };
+
+struct PlainMove {
+  PlainWay way = PlainWay::None;
+  int length = 0;  // bytes
+};
+
+// The shortest plain move from column fromX of row fromY to column toX of row toY,
+// 0-based; of equally short ones, the absolute move, then the relative one. fromX may
+// be the screen width, where a cursor waits to wrap after the last column, and fromX
+// or fromY negative when where the cursor stands is not known. None when the cursor is
+// there already. A line feed is only used to go down, so it never scrolls.
+PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY);
+
+// Appends the move chosen for these cells.
+void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, std::string& out);
 
 // Up or down from row fromY to row toY in the same column: line feeds or a relative
 // move, whichever is shorter; nothing when the rows are the same.
-std::string VerticalMove(int fromY, int toY);
-
-// A carriage return and the vertical move: to column 0 of row toY.
-std::string RowStartMove(int fromY, int toY);
+int VerticalMoveLength(int fromY, int toY);
+void AppendVerticalMove(int fromY, int toY, std::string& out);
 
 // The absolute move to column x of row y, 0-based.
 void AppendCursorPosition(int x, int y, std::string& out);

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "terminal/cursor_moves.hpp"
 #include "terminal/shadow_writer.hpp"
 
 namespace areaedit {
 
 namespace {
-
-int DigitCount(int n) {
-  return n >= 10 ? 2 : 1;
-}
 
 // The text colours for the frame's tints, worked out again only when they changed.
 // True when they did: every cell must then be looked at.
@@ -49,8 +46,8 @@ int ErasableRun(int x, const ShownCell* wanted, const bool* changed, int lastCha
   if (!style.EraseCharacters) return 0;
   // An erase leaves the cursor at x: when changes follow on the row, moving past the
   // run costs about as much again as the erase.
-  const int eraseCost = 3 + (count > 1 ? DigitCount(count) : 0);
-  const int moveCost = coverEnd <= lastChanged ? 3 + DigitCount(count) : 0;
+  const int eraseCost = 3 + (count > 1 ? NumberLength(count) : 0);
+  const int moveCost = coverEnd <= lastChanged ? 3 + NumberLength(count) : 0;
   return count > eraseCost + moveCost ? count : 0;
 }
 
@@ -73,14 +70,41 @@ struct RowChange {
   int lastChanged = -1;
 };
 
-void CompareRow(const Frame& frame, int y, bool repaint, const FrameWriter& writer,
-                RowChange& row) {
-  const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+// Marks the cells of the row that the terminal, showing shown, does not show as wanted.
+void MarkChanges(const ShownCell* shown, RowChange& row) {
   row.firstChanged = row.lastChanged = -1;
   for (int x = 0; x < kScreenWidth; ++x) {
-    row.wanted[x] =
-        WantedCell(frame.cells[y * kScreenWidth + x], writer.style, writer.shadow.Colours);
-    row.changed[x] = repaint || !(shown[x] == row.wanted[x]);
+    row.changed[x] = !(shown[x] == row.wanted[x]);
+    if (!row.changed[x]) continue;
+    if (row.firstChanged < 0) row.firstChanged = x;
+    row.lastChanged = x;
+  }
+}
+
+// The row's cells as the terminal should show them, and which of them it does not yet.
+// With drawnFrom, the console cells the terminal's row was last drawn from, only the
+// cells that differ from those are looked at: the others show just what they showed.
+void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
+                const FrameWriter& writer, RowChange& row) {
+  const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+  const Cell* cells = &frame.cells[y * kScreenWidth];
+  if (drawnFrom == nullptr) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
+    }
+    if (!repaint) return MarkChanges(shown, row);
+    std::fill_n(row.changed, kScreenWidth, true);
+    row.firstChanged = 0;
+    row.lastChanged = kScreenWidth - 1;
+    return;
+  }
+  std::copy_n(shown, kScreenWidth, row.wanted);
+  row.firstChanged = row.lastChanged = -1;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    row.changed[x] = false;
+    if (cells[x] == drawnFrom[x]) continue;
+    row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
+    row.changed[x] = !(shown[x] == row.wanted[x]);
     if (!row.changed[x]) continue;
     if (row.firstChanged < 0) row.firstChanged = x;
     row.lastChanged = x;
@@ -101,7 +125,7 @@ int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const Out
   // the last of the run is then written as itself.
   if (x + 1 + count == kScreenWidth - 1) --count;
   const int writeCost = count * style.Glyphs[wanted[x].Character].Length;
-  const int repeatCost = 3 + (count > 1 ? DigitCount(count) : 0);  // ESC [ count b
+  const int repeatCost = 3 + (count > 1 ? NumberLength(count) : 0);  // ESC [ count b
   return writeCost > repeatCost ? count : 0;
 }
 
@@ -191,34 +215,42 @@ void RestoreRow(int y, const RowState& state, FrameWriter& writer) {
   writer.lineDrawing = state.lineDrawing;
 }
 
-void EncodeRow(const Frame& frame, int y, bool repaint, FrameWriter& writer) {
+// Writes row y from its first to its last changed cell moved by step on the terminal
+// and the cells still wrong then written, or, where that is no shorter, only the
+// changed cells written; the shorter of the two stays in the output and the shadow.
+// Where they are as long, the moved way, which writes fewer cells and so, when typing,
+// leaves the pen in the typed text's colours for the next character.
+void WriteRowEitherWay(RowChange& row, int step, int y, FrameWriter& writer) {
+  const RowState before = SaveRow(y, writer);
+  const size_t start = writer.out.size();
+  WriteRow(row, y, writer);
+  const size_t written = writer.out.size() - start;
+  const RowState direct = SaveRow(y, writer);
+  RestoreRow(y, before, writer);
+  MoveCells(row.firstChanged, row.lastChanged, step, y, writer);
+  MarkChanges(&writer.shadow.Cells[y * kScreenWidth], row);
+  WriteRow(row, y, writer);
+  if (writer.out.size() - start - written <= written) {
+    writer.out.erase(start, written);
+  } else {
+    writer.out.resize(start + written);
+    RestoreRow(y, direct, writer);
+  }
+}
+
+void EncodeRow(const Frame& frame, int y, bool repaint, bool drawnFromKnown, FrameWriter& writer) {
+  Cell* drawnFrom = &writer.shadow.DrawnFrom[y * kScreenWidth];
   RowChange row;
-  CompareRow(frame, y, repaint, writer, row);
-  const int step = repaint || !writer.style.InsertDeleteCharacters || row.firstChanged < 0
+  CompareRow(frame, y, repaint, drawnFromKnown ? drawnFrom : nullptr, writer, row);
+  std::copy_n(&frame.cells[y * kScreenWidth], kScreenWidth, drawnFrom);
+  if (row.firstChanged < 0) return;
+  const int step = repaint || !writer.style.InsertDeleteCharacters
                        ? 0
                        : MovedStep(row, &writer.shadow.Cells[y * kScreenWidth]);
   if (step == 0) {
     WriteRow(row, y, writer);
-    return;
-  }
-  // Both ways, and the shorter kept; where they are as long, the moved way, which
-  // writes fewer cells and so, when typing, leaves the pen in the typed text's colours
-  // for the next character.
-  const RowState before = SaveRow(y, writer);
-  std::string movedOut;
-  FrameWriter movedWriter{writer.style, writer.shadow, movedOut, writer.lineDrawing};
-  MoveCells(row.firstChanged, row.lastChanged, step, y, movedWriter);
-  RowChange rest;
-  CompareRow(frame, y, false, movedWriter, rest);
-  WriteRow(rest, y, movedWriter);
-  const RowState moved = SaveRow(y, movedWriter);
-  RestoreRow(y, before, writer);
-  const size_t start = writer.out.size();
-  WriteRow(row, y, writer);
-  if (movedOut.size() <= writer.out.size() - start) {
-    writer.out.resize(start);
-    writer.out += movedOut;
-    RestoreRow(y, moved, writer);
+  } else {
+    WriteRowEitherWay(row, step, y, writer);
   }
 }
 
@@ -241,12 +273,6 @@ ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& col
   return {cell.Character,
           {colours.Text[foreground][background], colours.Background[background],
            static_cast<uint8_t>(colours.TextFlags[foreground][background] | blink)}};
-}
-
-bool PenFits(const Pen& wanted, const Pen& current) {
-  return (wanted.Foreground == kAnyColour || wanted.Foreground == current.Foreground) &&
-         wanted.Background == current.Background &&
-         (wanted.Flags == kAnyFlags || wanted.Flags == current.Flags);
 }
 
 OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,
@@ -275,7 +301,7 @@ void EncodeFrame(const Frame& frame, const OutputStyle& style, TerminalShadow& s
   FrameWriter writer{style, shadow, out};
   const uint32_t rows = repaint || tintsChanged ? kEveryRow : frame.changedRows;
   for (int y = 0; y < kScreenHeight; ++y) {
-    if ((rows >> y) & 1) EncodeRow(frame, y, repaint, writer);
+    if ((rows >> y) & 1) EncodeRow(frame, y, repaint, !repaint && !tintsChanged, writer);
   }
   SetLineDrawing(false, writer);
   shadow.CellsKnown = true;

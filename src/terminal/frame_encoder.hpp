@@ -79,6 +79,9 @@ struct TerminalShadow {
   // False at the start and after anything else touched the screen (a resize, a
   // suspension): the next frame clears the screen and paints every cell.
   bool CellsKnown = false;
+  // The console cells the terminal's cells were drawn from, in the colours below: where
+  // a frame's cell is the same, the terminal shows it as the frame wants already.
+  ScreenBuffer DrawnFrom{};
   // The terminal's current colours, as the last frame left them.
   Pen Current;
   bool CurrentKnown = false;
@@ -96,11 +99,16 @@ struct TerminalShadow {
 // shows only a background, and leaves the foreground and flags open.
 ShownCell WantedCell(Cell cell, const OutputStyle& style, const TextColours& colours);
 // Whether a terminal whose colours are current shows a cell of look wanted as it is.
-bool PenFits(const Pen& wanted, const Pen& current);
+inline bool PenFits(const Pen& wanted, const Pen& current) {
+  return (wanted.Foreground == kAnyColour || wanted.Foreground == current.Foreground) &&
+         wanted.Background == current.Background &&
+         (wanted.Flags == kAnyFlags || wanted.Flags == current.Flags);
+}
 
 // Appends to out what brings a terminal showing shadow up to frame (the picture at
 // the top left), and records in shadow what it will show then. Only the frame's
-// changed rows are looked at, unless the shadow is new or the tints changed.
+// changed rows are looked at, unless the shadow is new or the tints changed. A shadow
+// serves one style: a terminal whose style changes starts from a new shadow.
 void EncodeFrame(const Frame& frame, const OutputStyle& style, TerminalShadow& shadow,
                  std::string& out);
 

@@ -1,29 +1,13 @@
 #include "terminal/least_bytes.hpp"
 
 #include <algorithm>
-#include <charconv>
+
+#include "terminal/cursor_moves.hpp"
+#include "terminal/shadow_writer.hpp"
 
 namespace areaedit {
 
 namespace {
-
-int DigitCount(uint32_t n) {
-  char digits[12];
-  return static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-}
-
-// The length of one colour's parameter in a select-graphic-rendition sequence.
-int ColourCost(ColourMode mode, uint32_t colour) {
-  switch (mode) {
-    case ColourMode::Direct:
-      return 5 + DigitCount(colour >> 16) + 1 + DigitCount((colour >> 8) & 0xFF) + 1 +
-             DigitCount(colour & 0xFF);
-    case ColourMode::Indexed256:
-      return 5 + DigitCount(colour);
-    default:
-      return colour < 8 ? 2 : 3;
-  }
-}
 
 // The parameters' length (with their separators) that give pen the wanted look, after
 // a reset when reset is set; pen is left as the look is then.
@@ -48,11 +32,11 @@ int ParameterCost(const Pen& wanted, Pen& pen, ColourMode mode, bool reset) {
     pen.Flags = wanted.Flags;
   }
   if (wanted.Foreground != kAnyColour && wanted.Foreground != pen.Foreground) {
-    add(ColourCost(mode, wanted.Foreground));
+    add(ColourParameterLength(mode, wanted.Foreground));
     pen.Foreground = wanted.Foreground;
   }
   if (wanted.Background != pen.Background) {
-    add(ColourCost(mode, wanted.Background));
+    add(ColourParameterLength(mode, wanted.Background));
     pen.Background = wanted.Background;
   }
   return cost + parts - 1;
@@ -71,10 +55,10 @@ int PenCost(const Pen& wanted, Pen& pen, ColourMode mode) {
 // An absolute move, or a relative one along the row.
 int MoveCost(int fromX, int fromY, int toX, int toY) {
   if (fromX == toX && fromY == toY) return 0;
-  const int absolute = 3 + DigitCount(toY + 1) + (toX > 0 ? 1 + DigitCount(toX + 1) : 0);
+  const int absolute = 3 + NumberLength(toY + 1) + (toX > 0 ? 1 + NumberLength(toX + 1) : 0);
   if (fromY != toY || fromX < 0 || fromX >= kScreenWidth) return absolute;
   const int steps = toX > fromX ? toX - fromX : fromX - toX;
-  return std::min(absolute, 3 + (steps > 1 ? DigitCount(steps) : 0));
+  return std::min(absolute, 3 + (steps > 1 ? NumberLength(steps) : 0));
 }
 
 }  // namespace

@@ -12,42 +12,67 @@ namespace {
 // never shorter than moving over them.
 constexpr int kLongestRewrite = 6;
 
-void AppendColour(std::string& out, ColourMode mode, uint32_t colour, bool background) {
+// The parameters of one select-graphic-rendition sequence, gathered on the stack and
+// appended at once: a pen change may be worked out two ways, and only one goes out.
+struct Parameters {
+  char bytes[64];
+  int size = 0;
+  void Add(char c) { bytes[size++] = c; }
+  void Add(const char* text, int length) {
+    for (int i = 0; i < length; ++i) bytes[size++] = text[i];
+  }
+  void AddNumber(int number) {  // 0 to 255, as colours and attributes are
+    if (number >= 100) Add(static_cast<char>('0' + number / 100));
+    if (number >= 10) Add(static_cast<char>('0' + number / 10 % 10));
+    Add(static_cast<char>('0' + number % 10));
+  }
+};
+
+void AppendColour(Parameters& out, ColourMode mode, uint32_t colour, bool background) {
   switch (mode) {
     case ColourMode::Direct:
-      out += background ? "48;2;" : "38;2;";
-      AppendNumber(out, static_cast<int>(colour >> 16));
-      out += ';';
-      AppendNumber(out, static_cast<int>((colour >> 8) & 0xFF));
-      out += ';';
-      AppendNumber(out, static_cast<int>(colour & 0xFF));
+      out.Add(background ? "48;2;" : "38;2;", 5);
+      out.AddNumber(static_cast<int>(colour >> 16));
+      out.Add(';');
+      out.AddNumber(static_cast<int>((colour >> 8) & 0xFF));
+      out.Add(';');
+      out.AddNumber(static_cast<int>(colour & 0xFF));
       return;
     case ColourMode::Indexed256:
-      out += background ? "48;5;" : "38;5;";
-      AppendNumber(out, static_cast<int>(colour));
+      out.Add(background ? "48;5;" : "38;5;", 5);
+      out.AddNumber(static_cast<int>(colour));
       return;
     case ColourMode::Ansi16:
     case ColourMode::Ansi8: {
       const int n = static_cast<int>(colour);
-      AppendNumber(out, n < 8 ? (background ? 40 : 30) + n : (background ? 100 : 90) + n - 8);
+      out.AddNumber(n < 8 ? (background ? 40 : 30) + n : (background ? 100 : 90) + n - 8);
       return;
     }
   }
 }
 
-// The cells from x to toX of row y written again as the terminal shows them, when all
-// fit the current colours and character set; false when they do not.
-bool RewriteCells(int x, int toX, int y, const FrameWriter& writer, std::string& bytes) {
-  if (x < 0 || toX - x > kLongestRewrite) return false;
+// How many bytes writing the cells from x to toX of row y again as the terminal shows
+// them takes, when all fit the current colours and character set; -1 when they do not.
+int RewriteLength(int x, int toX, int y, const FrameWriter& writer) {
+  if (x < 0 || toX - x > kLongestRewrite) return -1;
+  int length = 0;
   for (int i = x; i < toX; ++i) {
     const ShownCell& cell = writer.shadow.Cells[y * kScreenWidth + i];
     const GlyphOut& glyph = writer.style.Glyphs[cell.Character];
     if (glyph.LineDrawing != writer.lineDrawing || !PenFits(cell.Look, writer.shadow.Current)) {
-      return false;
+      return -1;
     }
-    bytes.append(glyph.Bytes, glyph.Length);
+    length += glyph.Length;
   }
-  return true;
+  return length;
+}
+
+void AppendRewrite(int x, int toX, int y, FrameWriter& writer) {
+  for (int i = x; i < toX; ++i) {
+    const GlyphOut& glyph =
+        writer.style.Glyphs[writer.shadow.Cells[y * kScreenWidth + i].Character];
+    writer.out.append(glyph.Bytes, glyph.Length);
+  }
 }
 
 // What an inserted blank or the cell a deletion pulls in shows depends on the terminal
@@ -62,22 +87,21 @@ namespace {
 // Appends the parameters that turn the terminal's colours from `from` into wanted,
 // after a reset to the terminal's own first when reset is set; returns the colours
 // then. Bold and blink are turned off one by one (22, 25) where there is no reset.
-Pen PenChange(const Pen& wanted, Pen from, bool reset, ColourMode mode, std::string& params) {
-  const size_t start = params.size();
+Pen PenChange(const Pen& wanted, Pen from, bool reset, ColourMode mode, Parameters& params) {
   auto separate = [&] {
-    if (params.size() > start) params += ';';
+    if (params.size > 0) params.Add(';');
   };
   if (reset) {
-    params += '0';
+    params.Add('0');
     from = Pen{};
   }
   if (wanted.Flags != kAnyFlags) {
     const uint8_t removed = from.Flags & ~wanted.Flags;
     const uint8_t added = wanted.Flags & ~from.Flags;
-    if (removed & kBoldFlag) separate(), params += "22";
-    if (removed & kBlinkFlag) separate(), params += "25";
-    if (added & kBoldFlag) separate(), params += '1';
-    if (added & kBlinkFlag) separate(), params += '5';
+    if (removed & kBoldFlag) separate(), params.Add("22", 2);
+    if (removed & kBlinkFlag) separate(), params.Add("25", 2);
+    if (added & kBoldFlag) separate(), params.Add('1');
+    if (added & kBlinkFlag) separate(), params.Add('5');
     from.Flags = wanted.Flags;
   }
   if (wanted.Foreground != kAnyColour && wanted.Foreground != from.Foreground) {
@@ -95,29 +119,47 @@ Pen PenChange(const Pen& wanted, Pen from, bool reset, ColourMode mode, std::str
 
 }  // namespace
 
+int ColourParameterLength(ColourMode mode, uint32_t colour) {
+  switch (mode) {
+    case ColourMode::Direct:  // 38;2;r;g;b
+      return 7 + NumberLength(static_cast<int>(colour >> 16)) +
+             NumberLength(static_cast<int>((colour >> 8) & 0xFF)) +
+             NumberLength(static_cast<int>(colour & 0xFF));
+    case ColourMode::Indexed256:  // 38;5;n
+      return 5 + NumberLength(static_cast<int>(colour));
+    case ColourMode::Ansi16:
+    case ColourMode::Ansi8:
+      break;
+  }
+  return colour < 8 ? 2 : 3;
+}
+
 void AppendPen(const Pen& wanted, FrameWriter& writer) {
   TerminalShadow& shadow = writer.shadow;
   Pen& now = shadow.Current;
   if (shadow.CurrentKnown && PenFits(wanted, now)) return;
   const ColourMode mode = writer.style.Colours;
-  std::string& out = writer.out;
-  out += "\x1b[";
   // Turning bold or blink off: a reset and the colours again, or 22 and 25 where that
   // is shorter (as in 8 colours, where bold is the bright half of the colours). Both are
   // tried only then; otherwise the one way goes straight out.
   const bool flagsOff = wanted.Flags != kAnyFlags && (now.Flags & ~wanted.Flags) != 0;
+  Parameters params;
   if (shadow.CurrentKnown && flagsOff) {
-    std::string viaReset;
-    std::string without;
-    const Pen afterReset = PenChange(wanted, now, true, mode, viaReset);
+    Parameters without;
+    const Pen afterReset = PenChange(wanted, now, true, mode, params);
     const Pen afterWithout = PenChange(wanted, now, false, mode, without);
-    const bool shorter = without.size() < viaReset.size();
-    out += shorter ? without : viaReset;
-    now = shorter ? afterWithout : afterReset;
+    if (without.size < params.size) {
+      params = without;
+      now = afterWithout;
+    } else {
+      now = afterReset;
+    }
   } else {
-    now = PenChange(wanted, now, !shadow.CurrentKnown, mode, out);
+    now = PenChange(wanted, now, !shadow.CurrentKnown, mode, params);
   }
-  out += 'm';
+  writer.out += "\x1b[";
+  writer.out.append(params.bytes, static_cast<size_t>(params.size));
+  writer.out += 'm';
   shadow.CurrentKnown = true;
 }
 
@@ -132,30 +174,54 @@ void MoveTo(int x, int y, FrameWriter& writer) {
   const int fromX = shadow.CursorX;
   const int fromY = shadow.CursorY;
   if (fromX == x && fromY == y) return;
-  std::string best;
-  AppendCursorMove(fromX, fromY, x, y, best);
+  const PlainMove plain = ShortestPlainMove(fromX, fromY, x, y);
+  // Or the row reached first and cells before x on it written again: from the cursor's
+  // column, or from the row's start.
+  enum { kPlain, kFromColumn, kFromRowStart } way = kPlain;
+  int best = plain.length;
+  int vertical = 0;
   if (fromY >= 0 && fromX >= 0) {
-    std::string viaColumn = VerticalMove(fromY, y);
-    if (fromX < x && RewriteCells(fromX, x, y, writer, viaColumn) &&
-        viaColumn.size() < best.size()) {
-      best = viaColumn;
+    vertical = VerticalMoveLength(fromY, y);
+    if (fromX < x && vertical < best) {
+      const int rewrite = RewriteLength(fromX, x, y, writer);
+      if (rewrite >= 0 && vertical + rewrite < best) way = kFromColumn, best = vertical + rewrite;
     }
-    std::string viaRowStart = RowStartMove(fromY, y);
-    if (RewriteCells(0, x, y, writer, viaRowStart) && viaRowStart.size() < best.size()) {
-      best = viaRowStart;
+    if (1 + vertical < best) {
+      const int rewrite = RewriteLength(0, x, y, writer);
+      if (rewrite >= 0 && 1 + vertical + rewrite < best) way = kFromRowStart;
     }
   }
-  writer.out += best;
+  switch (way) {
+    case kPlain:
+      AppendPlainMove(plain, fromX, fromY, x, y, writer.out);
+      break;
+    case kFromColumn:
+      AppendVerticalMove(fromY, y, writer.out);
+      AppendRewrite(fromX, x, y, writer);
+      break;
+    case kFromRowStart:
+      writer.out += '\r';
+      AppendVerticalMove(fromY, y, writer.out);
+      AppendRewrite(0, x, y, writer);
+      break;
+  }
   shadow.CursorX = x;
   shadow.CursorY = y;
 }
 
 void WriteCell(int x, int y, const ShownCell& wanted, const Pen& pen, FrameWriter& writer) {
   const GlyphOut& glyph = writer.style.Glyphs[wanted.Character];
-  MoveTo(x, y, writer);
-  SetLineDrawing(glyph.LineDrawing, writer);
-  AppendPen(pen, writer);
-  writer.out.append(glyph.Bytes, glyph.Length);
+  TerminalShadow& shadow = writer.shadow;
+  // Within a run of changed cells the cursor, the character set and the pen are
+  // mostly right already: only the glyph goes out.
+  if (shadow.CursorX != x || shadow.CursorY != y) MoveTo(x, y, writer);
+  if (writer.lineDrawing != glyph.LineDrawing) SetLineDrawing(glyph.LineDrawing, writer);
+  if (!shadow.CurrentKnown || !PenFits(pen, shadow.Current)) AppendPen(pen, writer);
+  if (glyph.Length == 1) {
+    writer.out.push_back(glyph.Bytes[0]);
+  } else {
+    writer.out.append(glyph.Bytes, glyph.Length);
+  }
   writer.shadow.Cells[y * kScreenWidth + x] = wanted;
   writer.shadow.CursorX = x + 1;  // kCursorPastEnd after the last column
 }

@@ -19,6 +19,10 @@ struct FrameWriter {
   bool lineDrawing = false;
 };
 
+// The length of colour's parameter in a select-graphic-rendition sequence, as
+// AppendPen writes it.
+int ColourParameterLength(ColourMode mode, uint32_t colour);
+
 // One select-graphic-rendition sequence that turns the terminal's current colours
 // into wanted, or nothing when they already fit.
 void AppendPen(const Pen& wanted, FrameWriter& writer);
