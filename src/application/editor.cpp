@@ -128,11 +128,18 @@ bool Renew(KeptUntilChange<T>& kept, uint32_t changes) {
 
 SortedChildren& SortedListings(EditorState& state) {
   TableListings& listings = state.Listings;
-  if (Renew(listings.Sorted, listings.Changes)) {
-    GroupChildren(Table(state), listings.Sorted.Value);
-    CountChildren(listings.Sorted.Value, listings.Counts);
+  SortedChildren& sorted = listings.Sorted.Value;
+  const bool grouped = listings.Sorted.Known;
+  if (!Renew(listings.Sorted, listings.Changes)) return sorted;
+  if (grouped) {
+    if (!RegroupChildren(listings.Grouped, Table(state), sorted)) return sorted;
+  } else {
+    GroupChildren(Table(state), sorted);
+    listings.Grouped = Table(state);
   }
-  return listings.Sorted.Value;
+  ++listings.Regroupings;
+  CountChildren(sorted, listings.Counts);
+  return sorted;
 }
 
 const ChildCounts& ChildCountsNow(EditorState& state) {
@@ -142,8 +149,8 @@ const ChildCounts& ChildCountsNow(EditorState& state) {
 
 const TreeOrder& TreeOrderNow(EditorState& state) {
   TableListings& listings = state.Listings;
-  if (Renew(listings.Order, listings.Changes)) {
-    SortedChildren& sorted = SortedListings(state);
+  SortedChildren& sorted = SortedListings(state);
+  if (Renew(listings.Order, listings.Regroupings)) {
     SortEveryGroup(Table(state), sorted);
     OrderTree(sorted, listings.Order.Value);
   }

@@ -46,6 +46,10 @@ struct KeptUntilChange {
 struct TableListings {
   uint32_t Changes = 0;
   KeptUntilChange<SortedChildren> Sorted;  // the counts are made with it
+  // The table as Sorted last saw it: after a change only the groups it touched are
+  // sorted again (RegroupChildren).
+  EntryTable Grouped;
+  uint32_t Regroupings = 0;  // how often the groups changed; Order is kept against it
   ChildCounts Counts;
   KeptUntilChange<TreeOrder> Order;
 };

@@ -1,6 +1,7 @@
 #include "model/entry_table.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -66,24 +67,53 @@ int ChildCount(EntryIndex directory, const EntryTable& table) {
 
 namespace {
 
-// A name's sort key, folded once for the whole sort rather than for every comparison.
-// Left unset until filled: a sort makes one for each child only.
+// A name's sort key, folded once for the whole sort rather than for every comparison:
+// the folded bytes, zeros after them, and the length in the last byte, read as four
+// big-endian words. Comparing the words in turn orders two keys as CompareNameKeys does:
+// where the names differ within the shorter one, the first differing byte decides; where
+// one begins with the other, the shorter one's zeros are not above the longer one's
+// bytes, and if those are zeros too the length decides.
 struct SortKey {
-  uint8_t length;
-  std::array<uint8_t, kNameLength> bytes;
+  std::array<uint64_t, 4> words;
 };
 
+// a to z as their capitals in all eight bytes of word at once, as UpperCaseAscii does
+// them one by one: a byte is a small letter when its low seven bits are at least 'a' and
+// at most 'z' and its top bit is clear. No sum carries into the next byte.
+uint64_t UpperCaseAsciiWord(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kTop = 0x8080808080808080ULL;
+  constexpr uint64_t kEach = 0x0101010101010101ULL;
+  const uint64_t low = word & kLow7;
+  const uint64_t atLeastA = low + kEach * (0x80 - 'a');
+  const uint64_t aboveZ = low + kEach * (0x80 - 'z' - 1);
+  const uint64_t small = atLeastA & ~aboveZ & ~word & kTop;
+  return word - (small >> 2);
+}
+
 SortKey KeyOf(const NameText& name) {
+  static_assert(sizeof name.bytes < 32);
+  std::array<uint8_t, 32> bytes{};
+  std::memcpy(bytes.data(), name.bytes.data(), sizeof name.bytes);  // what lies past the
+  const int length = name.Length();                                 // length is masked off below
   SortKey key;
-  key.length = static_cast<uint8_t>(name.Length());
-  for (int i = 0; i < name.Length(); ++i) key.bytes[i] = UpperCaseAscii(name.At(i));
+  for (int w = 0; w < 4; ++w) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + w * 8, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    const int kept = std::clamp(length - w * 8, 0, 8);
+    word &= kept == 0 ? 0 : ~uint64_t{0} << (64 - kept * 8);
+    key.words[w] = UpperCaseAsciiWord(word);
+  }
+  key.words[3] |= static_cast<uint64_t>(length);
   return key;
 }
 
 bool KeyLess(const SortKey& a, const SortKey& b) {
-  const int shorter = std::min(a.length, b.length);
-  const int bytes = std::memcmp(a.bytes.data(), b.bytes.data(), static_cast<size_t>(shorter));
-  return bytes != 0 ? bytes < 0 : a.length < b.length;
+  for (size_t w = 0; w < 3; ++w) {
+    if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+  }
+  return a.words[3] < b.words[3];
 }
 
 void ListFound(std::span<const EntryIndex> found, const EntryTable& table, ChildList& list) {
@@ -99,24 +129,33 @@ void ListFound(std::span<const EntryIndex> found, const EntryTable& table, Child
 void SortByName(std::span<EntryIndex> children, const EntryTable& table) {
   // The exchange sort is part of the behaviour: the order it leaves equal keys in is
   // what the operator sees, so a stable or library sort would not do. It runs on each
-  // name's rank among the keys, found by one library sort of the folded keys: the
-  // exchanges are the same, and each of the n * n / 2 comparisons is of two numbers.
+  // name's rank among the keys, found by one library sort of the folded keys. Where no
+  // two keys are equal, the order the library sort found is the only sorted order, so it
+  // is the exchange sort's too and the n * n / 2 exchanges are not needed.
   assert(children.size() <= kSlotCount);
   const size_t n = children.size();
   if (n < 2) return;
   std::array<SortKey, kSlotCount> keys;
-  std::array<int16_t, kSlotCount> byKey;
+  std::array<EntryIndex, kSlotCount> byKey;
   for (size_t i = 0; i < n; ++i) {
     keys[i] = KeyOf(table[children[i]].Name);
-    byKey[i] = static_cast<int16_t>(i);
+    byKey[i] = static_cast<EntryIndex>(i);
   }
   std::sort(byKey.begin(), byKey.begin() + n,
-            [&](int16_t a, int16_t b) { return KeyLess(keys[a], keys[b]); });
+            [&](EntryIndex a, EntryIndex b) { return KeyLess(keys[a], keys[b]); });
   std::array<int16_t, kSlotCount> rank;
   rank[byKey[0]] = 0;
+  bool equalKeys = false;
   for (size_t i = 1; i < n; ++i) {
-    const bool greater = KeyLess(keys[byKey[i - 1]], keys[byKey[i]]);
-    rank[byKey[i]] = static_cast<int16_t>(rank[byKey[i - 1]] + (greater ? 1 : 0));
+    const bool same = keys[byKey[i - 1]].words == keys[byKey[i]].words;
+    equalKeys = equalKeys || same;
+    rank[byKey[i]] = static_cast<int16_t>(rank[byKey[i - 1]] + (same ? 0 : 1));
+  }
+  if (!equalKeys) {
+    std::array<EntryIndex, kSlotCount> unsorted;
+    std::copy(children.begin(), children.end(), unsorted.begin());
+    for (size_t i = 0; i < n; ++i) children[i] = unsorted[byKey[i]];
+    return;
   }
   for (size_t j = 0; j + 1 < n; ++j) {
     for (size_t k = j + 1; k < n; ++k) {
@@ -173,7 +212,60 @@ std::span<const EntryIndex> SortedChildrenOf(SortedChildren& sorted, const Entry
 }
 
 void SortEveryGroup(const EntryTable& table, SortedChildren& sorted) {
-  for (int p = 0; p <= kSlotCount; ++p) SortedChildrenOf(sorted, table, static_cast<EntryIndex>(p));
+  for (int p = 0; p <= kSlotCount; ++p) {
+    if (sorted.First[p + 1] - sorted.First[p] < 2) sorted.Sorted[p] = true;
+    if (!sorted.Sorted[p]) SortedChildrenOf(sorted, table, static_cast<EntryIndex>(p));
+  }
+}
+
+namespace {
+
+// The parent whose group entry is in, or -1 for none.
+int GroupOf(const Entry& entry) {
+  const bool grouped = entry.InUse != 0 && entry.Parent >= 0 && entry.Parent <= kSlotCount;
+  return grouped ? entry.Parent : -1;
+}
+
+}  // namespace
+
+bool RegroupChildren(EntryTable& grouped, const EntryTable& table, SortedChildren& sorted) {
+  std::array<bool, kSlotCount + 1> changed{};
+  bool anyChanged = false;
+  bool joinedOrLeft = false;
+  for (int i = 1; i <= kSlotCount; ++i) {
+    if (std::memcmp(&grouped[i], &table[i], sizeof(Entry)) == 0) continue;
+    const int was = GroupOf(grouped[i]);
+    const int is = GroupOf(table[i]);
+    const bool renamed = is >= 0 && grouped[i].Name != table[i].Name;
+    grouped[i] = table[i];
+    if (was == is && !renamed) continue;
+    if (was >= 0) changed[was] = true;
+    if (is >= 0) changed[is] = true;
+    anyChanged = true;
+    joinedOrLeft = joinedOrLeft || was != is;
+  }
+  if (!anyChanged) return false;
+  if (!joinedOrLeft) {
+    // Only names changed: each changed group goes back to slot order, which is the order
+    // of its slot numbers, to be sorted again when next asked for.
+    for (int p = 0; p <= kSlotCount; ++p) {
+      if (!changed[p]) continue;
+      std::sort(sorted.Children.begin() + sorted.First[p],
+                sorted.Children.begin() + sorted.First[p + 1]);
+      sorted.Sorted[p] = false;
+    }
+    return true;
+  }
+  const SortedChildren kept = sorted;
+  GroupChildren(table, sorted);
+  for (int p = 0; p <= kSlotCount; ++p) {
+    if (changed[p] || !kept.Sorted[p]) continue;
+    // The same children as before, so the group is as long as it was.
+    std::copy(kept.Children.begin() + kept.First[p], kept.Children.begin() + kept.First[p + 1],
+              sorted.Children.begin() + sorted.First[p]);
+    sorted.Sorted[p] = true;
+  }
+  return true;
 }
 
 void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots) {

@@ -101,6 +101,11 @@ void GroupChildren(const EntryTable& table, SortedChildren& sorted, int slots = 
 void SortChildren(const EntryTable& table, SortedChildren& sorted, int slots = kSlotCount);
 // Sorts every group not sorted yet.
 void SortEveryGroup(const EntryTable& table, SortedChildren& sorted);
+// Brings sorted, and grouped (the table it was grouped from), up to table after a change,
+// keeping the order of every sorted group that no slot joined or left and none of whose
+// children changed its name: the listing order depends on nothing else. Returns false
+// when no group changed, and sorted is then as it was.
+bool RegroupChildren(EntryTable& grouped, const EntryTable& table, SortedChildren& sorted);
 
 // The sorted children of parent, 0 to 1000, whose group must be sorted already.
 std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent);

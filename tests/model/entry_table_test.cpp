@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,33 +119,47 @@ TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
 // The listing's sort, done here as the exchange sort is written: keys folded afresh for
 // every comparison. The model's sort must leave every directory, of any size, in the
 // same order, equal names (in any case, and empty) included.
+// Names with many equal keys (in any case, and empty), names all of whose keys differ
+// (where the sort may skip its exchanges), and names that differ only past the first
+// word of the key or only in length.
+std::string TestName(std::mt19937& random, int variant, size_t i) {
+  const char* const alike[] = {"a", "A", "b", "B", "ab", "aB", "", "_", "\x82", "Zebra"};
+  if (variant == 1 || (variant == 0 && random() % 2 == 0)) {
+    return alike[random() % std::size(alike)];
+  }
+  if (variant == 0) return std::string(random() % 4, char('a' + random() % 3));
+  std::string name = variant == 2 ? "Directory number " : "";
+  name += std::to_string(i);
+  if (variant == 3) name = std::string(i % 25, 'z') + std::string(i / 25 % 26, '\0');
+  for (char& c : name) {
+    if (random() % 2 == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return name.substr(0, kNameLength);
+}
+
 TEST(SortByName, LeavesTheOrderOfTheExchangeSortForEverySize) {
   std::mt19937 random(1225);
-  const char* const alike[] = {"a", "A", "b", "B", "ab", "aB", "", "_", "\x82", "Zebra"};
-  for (const size_t size : {2, 3, 20, 21, 200, 1000}) {
-    SCOPED_TRACE(size);
-    EntryTable table{};
-    std::vector<EntryIndex> children;
-    for (size_t i = 1; i <= size; ++i) {
-      if (random() % 2 == 0) {
-        table[int(i)].Name.Assign(alike[random() % std::size(alike)]);
-      } else {
-        table[int(i)].Name.Assign(std::string(random() % 4, char('a' + random() % 3)));
+  for (const int variant : {0, 1, 2, 3})
+    for (const size_t size : {2, 3, 20, 21, 200, 1000}) {
+      SCOPED_TRACE(testing::Message() << "names " << variant << ", size " << size);
+      EntryTable table{};
+      std::vector<EntryIndex> children;
+      for (size_t i = 1; i <= size; ++i) {
+        table[int(i)].Name.Assign(TestName(random, variant, i));
+        children.push_back(EntryIndex(i));
       }
-      children.push_back(EntryIndex(i));
-    }
-    std::shuffle(children.begin(), children.end(), random);
-    std::vector<EntryIndex> expected = children;
-    for (size_t j = 0; j + 1 < size; ++j) {
-      for (size_t k = j + 1; k < size; ++k) {
-        if (CompareNameKeys(table[expected[j]].Name, table[expected[k]].Name) > 0) {
-          std::swap(expected[j], expected[k]);
+      std::shuffle(children.begin(), children.end(), random);
+      std::vector<EntryIndex> expected = children;
+      for (size_t j = 0; j + 1 < size; ++j) {
+        for (size_t k = j + 1; k < size; ++k) {
+          if (CompareNameKeys(table[expected[j]].Name, table[expected[k]].Name) > 0) {
+            std::swap(expected[j], expected[k]);
+          }
         }
       }
+      SortByName(children, table);
+      EXPECT_EQ(children, expected);
     }
-    SortByName(children, table);
-    EXPECT_EQ(children, expected);
-  }
 }
 
 }  // namespace
