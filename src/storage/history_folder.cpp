@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "storage/paths.hpp"
+#include "storage/structure_folder.hpp"
 #include "storage/temporary_file.hpp"
 
 namespace areaedit {
@@ -75,6 +76,8 @@ HistoryState HistoryFolder::Refuse(HistoryState state, std::string problem) {
 
 HistoryState HistoryFolder::Open(const StructureFolder& folder, const HistoryOwner& file,
                                  bool create) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
   name_ = HistoryNameFor(folder.Name());
   file_ = file;
   problem_.clear();

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "storage/structure_folder.hpp"
-
 namespace areaedit {
+
+class StructureFolder;
 
 // Whose history it is: the structure file's owner and permissions (for a file that a
 // save creates, the saver and the mode the new file gets).

@@ -77,6 +77,7 @@ StructureFolder::~StructureFolder() {
 void StructureFolder::Close() {
   if (fd_ >= 0) close(fd_);
   if (lockFd_ >= 0) close(lockFd_);
+  writers_.Release();
   fd_ = -1;
   lockFd_ = -1;
   readable_ = false;
@@ -249,10 +250,7 @@ Status StructureFolder::Current(FileIdentity& identity) const {
 }
 
 LockResult StructureFolder::LockForWriting(int waitSeconds) {
-  if (lockFd_ >= 0 && NameHoldsLockedFile(fd_, name_, lockFd_)) return {};
-  if (lockFd_ >= 0) close(lockFd_);
-  lockFd_ = -1;
-  return TakeWriteLock(fd_, name_, waitSeconds, lockFd_);
+  return TakeWriteLock(*this, waitSeconds, lockFd_, writers_);
 }
 
 void StructureFolder::PassLockTo(int fd) {

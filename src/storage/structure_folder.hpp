@@ -15,6 +15,7 @@
 #include "storage/file_errors.hpp"
 #include "storage/save_trailer.hpp"
 #include "storage/write_lock.hpp"
+#include "storage/writers_lock_file.hpp"
 
 namespace areaedit {
 
@@ -97,12 +98,14 @@ class StructureFolder {
   bool FollowedMove() const { return followedMove_; }
 
   // The structure file's write lock (write_lock.hpp), on the file the name holds now,
-  // kept until the folder is closed; waits up to waitSeconds for another writer.
-  // Idempotent while the name still holds the locked file; a name given another file
-  // meanwhile (by a program that ignores the lock) is locked anew.
+  // and the writers' lock file, kept until the folder is closed; waits up to
+  // waitSeconds for another writer. Idempotent while the name still holds the locked
+  // file; a name given another file meanwhile (by a program that ignores the lock) is
+  // locked anew.
   LockResult LockForWriting(int waitSeconds = kNoWait);
-  // Whether this folder holds the lock: only then may a save prune what others left.
-  bool HoldsLock() const { return lockFd_ >= 0; }
+  // Whether this folder holds the lock (the file's, or the writers' lock file where a
+  // reader's lock keeps the file's out): only then may a save prune what others left.
+  bool HoldsLock() const { return lockFd_ >= 0 || writers_.Held(); }
   // After a save renamed its new file, locked as fd (LockNewFile), over the name: the
   // lock is now that file's, and the old file's is let go. Takes fd over.
   void PassLockTo(int fd);
@@ -128,6 +131,7 @@ class StructureFolder {
   uint64_t tailBytes_ = 0;
   bool remembered_ = false;
   int lockFd_ = -1;
+  WritersLockFile writers_;
 };
 
 // The most of a file's start that a save reads back and compares with what was loaded:

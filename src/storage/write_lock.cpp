@@ -18,6 +18,8 @@
 
 #include "base/cp437.hpp"
 #include "storage/file_errors.hpp"
+#include "storage/structure_folder.hpp"
+#include "storage/writers_lock_file.hpp"
 
 namespace areaedit {
 
@@ -35,11 +37,6 @@ struct flock WholeFile(short type) {
   lock.l_start = 0;
   lock.l_len = 0;
   return lock;
-}
-
-// File systems that have no such locks say so in these ways.
-bool NoLocksHere(int code) {
-  return code == EINVAL || code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS;
 }
 
 // The "MAJ:MIN:INODE" and lock kind of one line of the system's lock table, as
@@ -127,22 +124,6 @@ std::vector<pid_t> LockHolders(std::string_view type, const struct stat& file) {
   return holders;
 }
 
-// The outcome of a lock refused as held, told apart: a writer's lock, or only a
-// reader's, which is no writer and does not keep this one out.
-LockResult Refused(int fd, const struct stat& file) {
-  struct flock probe = WholeFile(F_WRLCK);
-  const bool probed = fcntl(fd, F_OFD_GETLK, &probe) == 0;
-  if (TableShowsWriteLock(file) || (probed && probe.l_type == F_WRLCK)) {
-    LockResult held{LockOutcome::HeldElsewhere};
-    held.Holders = LockHolders("WRITE", file);
-    return held;
-  }
-  LockResult reader{LockOutcome::Unavailable};
-  reader.BlockedByReader = true;
-  reader.Holders = LockHolders("READ", file);
-  return reader;
-}
-
 }  // namespace
 
 bool ReadWaitSeconds(const std::string& text, int& seconds) {
@@ -171,61 +152,128 @@ bool NameHoldsLockedFile(int folderFd, const std::string& name, int lockFd) {
          named.st_ino == locked.st_ino;
 }
 
-LockResult TakeWriteLock(int folderFd, const std::string& name, int waitSeconds, int& lockFd) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-  for (int tries = 0; tries < kMostRelocks;) {
-    // For writing: a user who may only read the file cannot take the lock. Not blocking,
-    // and never through a link: only a regular file at the name is locked.
-    const int fd =
-        openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-      // No file yet, or one that may not be written: nothing to lock, and the save
-      // refuses what it cannot replace as it would have.
-      if (errno == ENOENT) {
-        LockResult none{LockOutcome::Unavailable};
-        none.NoFileYet = true;
-        return none;
-      }
-      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ELOOP ||
-          errno == EISDIR || errno == ETXTBSY || errno == ENXIO) {
-        return {LockOutcome::Unavailable};
-      }
-      return {LockOutcome::Failed, ErrorNumber(errno, FileStep::Open)};
+namespace {
+
+// One try of the file's own lock, not waiting: Taken with lockFd set, or why not. A
+// name that was given another file between the open and the lock asks for another
+// try (relock).
+LockResult TryFileLock(int folderFd, const std::string& name, int& lockFd, bool& relock) {
+  relock = false;
+  if (lockFd >= 0 && NameHoldsLockedFile(folderFd, name, lockFd)) return {};
+  if (lockFd >= 0) close(lockFd);
+  lockFd = -1;
+  // For writing: a user who may only read the file cannot take the lock. Not blocking,
+  // and never through a link: only a regular file at the name is locked.
+  const int fd =
+      openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // No file yet, or one that may not be written: nothing to lock, and the save
+    // refuses what it cannot replace as it would have.
+    if (errno == ENOENT) {
+      LockResult none{LockOutcome::Unavailable};
+      none.NoFileYet = true;
+      return none;
     }
-    struct stat file {};
-    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-      close(fd);
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ELOOP || errno == EISDIR ||
+        errno == ETXTBSY || errno == ENXIO) {
       return {LockOutcome::Unavailable};
     }
-    struct flock lock = WholeFile(F_WRLCK);
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-      const int code = errno;
-      if (NoLocksHere(code)) {
-        close(fd);
-        return {LockOutcome::Unavailable};
-      }
-      if (code != EAGAIN && code != EACCES) {
-        close(fd);
-        return {LockOutcome::Failed, ErrorNumber(code, FileStep::Open)};
-      }
-      LockResult refused = Refused(fd, file);
-      close(fd);
-      const bool waiting = waitSeconds == kWaitForever ||
-                           (waitSeconds > 0 && std::chrono::steady_clock::now() < deadline);
-      if (refused.Outcome != LockOutcome::HeldElsewhere || !waiting) return refused;
-      std::this_thread::sleep_for(kPollInterval);
+    return {LockOutcome::Failed, ErrorNumber(errno, FileStep::Open)};
+  }
+  struct stat file {};
+  if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+    close(fd);
+    return {LockOutcome::Unavailable};
+  }
+  if (const int code = TryWriteLockOn(fd)) {
+    LockResult refused{LockOutcome::Failed, ErrorNumber(code, FileStep::Open)};
+    if (NoLocksHere(code)) refused = {LockOutcome::Unavailable};
+    if (code == EAGAIN || code == EACCES) refused = WhoKeepsLockOut(fd, file);
+    close(fd);
+    return refused;
+  }
+  // The name may have been given a new file between the open and the lock, as a save
+  // that held the lock does last: the lock on the old one guards nothing.
+  relock = !NameHoldsLockedFile(folderFd, name, fd);
+  if (relock) {
+    close(fd);
+    return {LockOutcome::Failed, error::AccessDenied};
+  }
+  lockFd = fd;
+  return {};
+}
+
+// The file's lock, or only a reader's lock in its way, completed by the writers' lock
+// file: another writer's hold on that refuses as the file's own would (the file's lock
+// let go); a lock file of our own makes a reader's lock harmless; one not to be had
+// leaves file as it was. The history folder is made for it only where a reader's lock
+// is in the way: a writer that holds the file's lock keeps every other out already.
+LockResult WithWritersLock(const StructureFolder& folder, LockResult file, int& lockFd,
+                           WritersLockFile& writers) {
+  const WritersLockResult lockFile = writers.Take(folder, file.BlockedByReader);
+  if (lockFile.State == WritersLockState::HeldElsewhere) {
+    if (lockFd >= 0) close(lockFd);
+    lockFd = -1;
+    LockResult held{LockOutcome::HeldElsewhere};
+    held.Holders = lockFile.Holders;
+    return held;
+  }
+  if (lockFile.State == WritersLockState::Ours) return {};
+  if (file.BlockedByReader) file.LockFileProblem = lockFile.Problem;
+  return file;
+}
+
+}  // namespace
+
+int TryWriteLockOn(int fd) {
+  struct flock lock = WholeFile(F_WRLCK);
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool NoLocksHere(int code) {
+  // File systems that have no such locks say so in these ways.
+  return code == EINVAL || code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+LockResult WhoKeepsLockOut(int fd, const struct stat& file) {
+  struct flock probe = WholeFile(F_WRLCK);
+  const bool probed = fcntl(fd, F_OFD_GETLK, &probe) == 0;
+  if (TableShowsWriteLock(file) || (probed && probe.l_type == F_WRLCK)) {
+    LockResult held{LockOutcome::HeldElsewhere};
+    held.Holders = LockHolders("WRITE", file);
+    return held;
+  }
+  LockResult reader{LockOutcome::Unavailable};
+  reader.BlockedByReader = true;
+  reader.Holders = LockHolders("READ", file);
+  return reader;
+}
+
+LockResult TakeWriteLock(const StructureFolder& folder, int waitSeconds, int& lockFd,
+                         WritersLockFile& writers) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  for (int tries = 0; tries < kMostRelocks;) {
+    bool relock = false;
+    LockResult lock = TryFileLock(folder.Fd(), folder.Name(), lockFd, relock);
+    if (relock) {
+      ++tries;
       continue;
     }
-    // The name may have been given a new file between the open and the lock, as a
-    // save that held the lock does last: the lock on the old one guards nothing.
-    if (NameHoldsLockedFile(folderFd, name, fd)) {
-      lockFd = fd;
-      return {};
+    if (lock.Outcome == LockOutcome::Taken || lock.BlockedByReader) {
+      lock = WithWritersLock(folder, std::move(lock), lockFd, writers);
     }
-    close(fd);
-    ++tries;
+    const bool waiting = waitSeconds == kWaitForever ||
+                         (waitSeconds > 0 && std::chrono::steady_clock::now() < deadline);
+    if (lock.Outcome != LockOutcome::HeldElsewhere || !waiting) return lock;
+    std::this_thread::sleep_for(kPollInterval);
   }
   return {LockOutcome::Failed, error::AccessDenied};
+}
+
+int LockNewFile(int fd) {
+  const int code = TryWriteLockOn(fd);
+  if (code == 0 || NoLocksHere(code)) return 0;
+  return ErrorNumber(code, FileStep::Replace);
 }
 
 bool GoesOnUnlocked(const LockResult& result) {
@@ -241,12 +289,6 @@ std::string LockHolderText(const std::vector<pid_t>& holders, const std::string&
     text += std::to_string(holders[i]);
   }
   return text + ")";
-}
-
-int LockNewFile(int fd) {
-  struct flock lock = WholeFile(F_WRLCK);
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0 || NoLocksHere(errno)) return 0;
-  return ErrorNumber(errno, FileStep::Replace);
 }
 
 }  // namespace areaedit

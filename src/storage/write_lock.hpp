@@ -11,11 +11,16 @@
 //
 // A reader cannot take a write lock, but may hold a read lock, which the system lets
 // block a write lock. Writers never take read locks, so a lock that blocks only as a
-// read lock is no writer's: the lock is then taken as unavailable, and the save's own
-// checks (the file's identity and contents) still stand between two writers. Going on
+// read lock is no writer's. To keep writers apart all the same, every writer also
+// takes the writers' lock file (writers_lock_file.hpp), which no reader can open: a
+// writer that meets only a reader's lock on the file, and holds the lock file, is as
+// locked as one that holds both. Where the lock file cannot be had either (no history
+// folder can be made, say), the lock is taken as unavailable and the save's own checks
+// (the file's identity and contents) still stand between two writers; going on
 // unlocked is never silent: the editor shows it on its panel and areactl warns, naming
 // the reader where the system tells.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -33,14 +38,19 @@ enum class LockOutcome {
 
 struct LockResult {
   LockOutcome Outcome = LockOutcome::Taken;
-  int Error = 0;                    // for Failed
-  std::vector<pid_t> Holders = {};  // for HeldElsewhere (the writers) and BlockedByReader (the
-                                    // readers): the live processes that hold the lock in the
-                                    // way, where the system tells (never on another node of a
-                                    // network file system); empty otherwise
-  bool BlockedByReader = false;     // for Unavailable: a reader's lock was in the way
-  bool NoFileYet = false;           // for Unavailable: nothing at the name to lock
+  int Error = 0;                     // for Failed
+  std::vector<pid_t> Holders = {};   // for HeldElsewhere (the writers) and BlockedByReader (the
+                                     // readers): the live processes that hold the lock in the
+                                     // way, where the system tells (never on another node of a
+                                     // network file system); empty otherwise
+  bool BlockedByReader = false;      // for Unavailable: a reader's lock was in the way
+  bool NoFileYet = false;            // for Unavailable: nothing at the name to lock
+  std::string LockFileProblem = {};  // for BlockedByReader: why the writers' lock file
+                                     // could not be had instead
 };
+
+class StructureFolder;
+class WritersLockFile;
 
 // Whether a locker that got result goes on without the lock although there is a file that
 // another writer may be changing: every Unavailable but an absent file.
@@ -58,11 +68,24 @@ inline constexpr int kWaitForever = -1;
 // seconds set for a whole number of seconds (0 waits not at all) or "forever".
 bool ReadWaitSeconds(const std::string& text, int& seconds);
 
-// Takes the write lock on name in folderFd, waiting up to waitSeconds (kNoWait,
-// kWaitForever, or a number of seconds) while another writer holds it. Once Taken,
-// lockFd is the descriptor that holds it, which the caller keeps open for as long as it
-// means to hold the lock.
-LockResult TakeWriteLock(int folderFd, const std::string& name, int waitSeconds, int& lockFd);
+// Takes the write lock on folder's file and the writers' lock file, waiting up to
+// waitSeconds (kNoWait, kWaitForever, or a number of seconds) while another writer
+// holds either. lockFd is the descriptor that holds the file's lock, -1 where only the
+// lock file is held (a reader's lock is in the way), which the caller keeps open for as
+// long as it means to hold the lock; writers holds the lock file. Taken when this
+// process holds them already, and the names still lead to what it holds.
+LockResult TakeWriteLock(const StructureFolder& folder, int waitSeconds, int& lockFd,
+                         WritersLockFile& writers);
+
+// One try of the whole-file write lock on fd, open for writing: 0, or the error number
+// (EAGAIN or EACCES while someone else's lock is in the way).
+int TryWriteLockOn(int fd);
+// Whether an error number of TryWriteLockOn means the file system has no such locks.
+bool NoLocksHere(int code);
+// After TryWriteLockOn found a lock in the way on fd (file its status): whether a
+// writer holds it (HeldElsewhere, the writers) or only a reader does (Unavailable with
+// BlockedByReader, the readers).
+LockResult WhoKeepsLockOut(int fd, const struct stat& file);
 
 // Whether lockFd is still the file that name in folderFd holds.
 bool NameHoldsLockedFile(int folderFd, const std::string& name, int lockFd);

@@ -19,6 +19,7 @@
 #include "fixtures.hpp"
 #include "run_support.hpp"
 #include "storage/storage_support.hpp"
+#include "storage/structure_folder.hpp"
 #include "support/child_holder.hpp"
 #include "support/session.hpp"
 #include "support/two_users.hpp"
@@ -242,34 +243,70 @@ TEST_F(AreactlEdits, AChangeBesideAnotherWriterIsRefusedNamingIt) {
   EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
 }
 
-// A reader's lock keeps every write lock out, so areactl writes unlocked: it goes on (the
-// save's own checks stand), but says so on stderr, naming the reader. Without one, a
-// change says nothing there.
+// A reader's lock keeps every write lock out, so areactl keeps writers apart by the
+// writers' lock file, and says nothing. Where that cannot be had either (something
+// that is no folder stands where the history folder would be), it writes unlocked: it
+// goes on (the save's own checks stand), but says so on stderr, naming the reader and
+// what is in the way.
 TEST_F(AreactlEdits, WritingUnlockedBesideAReaderIsSaidNamingTheReader) {
-  for (const bool withReader : {true, false}) {
-    SCOPED_TRACE(withReader ? "a reader holds a read lock" : "no reader");
-    WriteFile("vaskfile.dat", testing::File({List("Files", 0, 3)}));
-    std::optional<ReadLockHolder> reader;
-    if (withReader) reader.emplace("vaskfile.dat");
-    if (withReader) {
-      ASSERT_GT(reader->pid, 0) << "the reader could not take its lock";
+  for (const bool historyBlocked : {false, true}) {
+    SCOPED_TRACE(historyBlocked ? "no history folder to be had" : "a history folder");
+    std::filesystem::remove_all(".vaskfile.history");
+    if (historyBlocked) WriteFile(".vaskfile.history", Chars("not a folder"));
+    for (const bool withReader : {true, false}) {
+      SCOPED_TRACE(withReader ? "a reader holds a read lock" : "no reader");
+      WriteFile("vaskfile.dat", testing::File({List("Files", 0, 3)}));
+      std::optional<ReadLockHolder> reader;
+      if (withReader) reader.emplace("vaskfile.dat");
+      if (withReader) {
+        ASSERT_GT(reader->pid, 0) << "the reader could not take its lock";
+      }
+      const std::string command =
+          std::string(AREACTL_PATH) + " renumber Files 4 >/dev/null 2>run.err </dev/null";
+      const int status = std::system(command.c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+      EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
+      const Bytes said = ReadFile("run.err");
+      const std::string err(said.begin(), said.end());
+      if (!withReader || !historyBlocked) {
+        // The history folder's own complaint, where it cannot keep the generation, is
+        // not the lock's.
+        EXPECT_EQ(err.find("lock"), std::string::npos) << err;
+        continue;
+      }
+      EXPECT_NE(err.find("areactl: warning: vaskfile.dat: another program (process " +
+                         std::to_string(reader->pid) +
+                         ") holds a read lock on it, which keeps out every writer's lock; "
+                         "writing it unlocked (the save still checks that nobody else changed "
+                         "it); the writers' lock file cannot be had: .vaskfile.history is not a "
+                         "folder\n"),
+                std::string::npos)
+          << err;
     }
-    const std::string command =
-        std::string(AREACTL_PATH) + " renumber Files 4 >/dev/null 2>run.err </dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
-    EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
-    const Bytes said = ReadFile("run.err");
-    const std::string err(said.begin(), said.end());
-    if (!withReader) {
-      EXPECT_EQ(err, "");
-      continue;
-    }
-    EXPECT_EQ(err, "areactl: warning: vaskfile.dat: another program (process " +
-                       std::to_string(reader->pid) +
-                       ") holds a read lock on it, which keeps out every writer's lock; writing "
-                       "it unlocked (the save still checks that nobody else changed it)\n");
   }
+}
+
+// A reader's lock lets one writer in and no second: while a writer holds the file
+// beside it, areactl is refused as beside any writer, --wait waits in vain, and nothing
+// is written.
+TEST_F(AreactlEdits, BesideAReaderASecondWriterIsRefusedAllTheSame) {
+  const Bytes original = testing::File({List("Files", 0, 3)});
+  WriteFile("vaskfile.dat", original);
+  ReadLockHolder reader("vaskfile.dat");
+  ASSERT_GT(reader.pid, 0) << "the reader could not take its lock";
+  ChildHolder writer([] {
+    static StructureFolder folder;
+    return !folder.Open("vaskfile.dat") && folder.LockForWriting().Outcome == LockOutcome::Taken;
+  });
+  ASSERT_GT(writer.pid, 0) << "the first writer was not let in";
+  const AreactlResult refused = RunTool({"renumber", "Files", "4"});
+  EXPECT_EQ(refused.code, 75);
+  EXPECT_EQ(refused.err, "areactl: vaskfile.dat: cannot write: another program (process " +
+                             std::to_string(writer.pid) +
+                             ") holds it for writing, one writer at a time; nothing was changed "
+                             "(--wait waits for it)\n");
+  EXPECT_EQ(RunTool({"renumber", "--wait=1", "Files", "4"}).code, 75) << "waited, in vain";
+  EXPECT_EQ(ReadFile("vaskfile.dat"), original);
 }
 
 // Someone who may write the folder puts a link of their own where the file was, to a

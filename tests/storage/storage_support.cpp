@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "console/console.hpp"
+#include "storage/writers_lock_file.hpp"
 #include "terminal/headless_terminal.hpp"
 
 namespace areaedit::testing {
@@ -86,12 +87,13 @@ std::vector<std::string> OtherNames(std::initializer_list<std::string> expected)
   std::vector<std::string> others;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    // The history folder belongs beside the file; inside it only generations and the
-    // log may stand, so a leftover there shows as "FOLDER/NAME".
+    // The history folder belongs beside the file; inside it only generations, the log
+    // and the writers' lock file may stand, so a leftover there shows as "FOLDER/NAME".
     if (name == ".vaskfile.history" && entry.is_directory() && !entry.is_symlink()) {
       for (const auto& kept : std::filesystem::directory_iterator(name)) {
         const std::string inner = kept.path().filename().string();
-        if (inner != "changes.jsonl" && !std::isdigit(static_cast<unsigned char>(inner[0]))) {
+        if (inner != "changes.jsonl" && inner != kWritersLockName &&
+            !std::isdigit(static_cast<unsigned char>(inner[0]))) {
           others.push_back(name + "/" + inner);
         }
       }

@@ -1,12 +1,13 @@
 // The structure file's write lock, tried as an attacker would: a reader holding every
-// lock a reader can take, a holder that forked and died, a save renaming its new file
-// over the name while another writer waits, and a FUSE mount.
+// lock a reader can take beside two writers, a holder that forked and died, a save
+// renaming its new file over the name while another writer waits, and a FUSE mount.
 #include "storage/write_lock.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "storage/save_driver.hpp"
 #include "storage/structure_folder.hpp"
 #include "storage/structure_format.hpp"
+#include "storage/writers_lock_file.hpp"
 #include "storage_support.hpp"
 #include "support/child_holder.hpp"
 #include "support/two_users.hpp"
@@ -37,8 +39,11 @@ LockResult TryLock(const std::string& path) {
 struct WriteLock : InTemporaryFolder {};
 
 // Someone who may only read the file takes what a reader can: an fcntl read lock on it,
-// and the flock on its folder that used to be the lock. No writer is kept out.
-TEST_F(WriteLock, AReaderCannotBlockAWriter) {
+// and the flock on its folder that used to be the lock. Neither keeps a writer out,
+// nor lets a second one in: the first writer holds the writers' lock file, which the
+// reader can neither open nor lock, and a second writer is refused naming the first,
+// before the first one's save and after it, when the lock has passed to the new file.
+TEST_F(WriteLock, AReaderLetsOneWriterInAndKeepsNoSecondOut) {
   if (!RunsAsTwoUsers()) return;
   WriteFile(kFile, GoldenBytes());
   ASSERT_EQ(chmod(kFile, 0644), 0);
@@ -57,14 +62,43 @@ TEST_F(WriteLock, AReaderCannotBlockAWriter) {
            flock(folder, LOCK_EX | LOCK_NB) == 0;
   });
   ASSERT_GT(reader.pid, 0) << "the reader could not take its locks";
-  StructureFolder folder;
-  ASSERT_FALSE(folder.Open(kFile));
-  const LockResult lock = folder.LockForWriting();
-  EXPECT_EQ(lock.Outcome, LockOutcome::Unavailable);
-  EXPECT_TRUE(lock.BlockedByReader);
-  const Bytes next = EncodeStructure(TableWithSlots({3}));
-  EXPECT_FALSE(RunSave(folder, next, Overwrite::Allowed).Failed());
-  EXPECT_EQ(ReadFile(kFile), next);
+  {
+    StructureFolder first;
+    ASSERT_FALSE(first.Open(kFile));
+    const LockResult lock = first.LockForWriting();
+    EXPECT_EQ(lock.Outcome, LockOutcome::Taken);
+    EXPECT_FALSE(lock.BlockedByReader);
+    EXPECT_TRUE(first.HoldsLock());
+    const std::string lockFile = std::string(".vaskfile.history/") + kWritersLockName;
+    struct stat made {};
+    ASSERT_EQ(lstat(lockFile.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0600u) << "the file lets only its owner write";
+    int status = 0;
+    EXPECT_EQ(ReportOfChild(
+                  [&] {
+                    if (!ActAsOrdinaryUser()) return std::string("not made nobody");
+                    std::string opened;
+                    for (const int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
+                      const int fd = open(lockFile.c_str(), flags | O_CLOEXEC);
+                      if (fd >= 0) opened += "opened with " + std::to_string(flags) + "; ";
+                    }
+                    return opened;
+                  },
+                  status),
+              "")
+        << "the reader cannot open the writers' lock file, so cannot lock it";
+    const std::vector<pid_t> us{getpid()};
+    LockResult second = TryLock(kFile);
+    EXPECT_EQ(second.Outcome, LockOutcome::HeldElsewhere);
+    EXPECT_EQ(second.Holders, us);
+    const Bytes next = EncodeStructure(TableWithSlots({3}));
+    EXPECT_FALSE(RunSave(first, next, Overwrite::Allowed).Failed());
+    EXPECT_EQ(ReadFile(kFile), next);
+    second = TryLock(kFile);
+    EXPECT_EQ(second.Outcome, LockOutcome::HeldElsewhere) << "after the save too";
+    EXPECT_EQ(second.Holders, us);
+  }
+  EXPECT_EQ(TryLock(kFile).Outcome, LockOutcome::Taken) << "let go with the folder";
 }
 
 // The save locks its new file before the rename: once the name holds it, it is held,

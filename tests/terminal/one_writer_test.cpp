@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/child_holder.hpp"
 #include "terminal/editor_in_pty.hpp"
 
 namespace areaedit {
@@ -105,6 +106,35 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kLockHeldExitCode) << status;
   next.Send("x");
   EXPECT_EQ(next.WaitForEnd(), 0);
+}
+
+// A reader holds a read lock on the file, which keeps every write lock out: the first
+// editor is let in, shows nothing new, and keeps a second editor and areactl's writers
+// out all the same; its save hands the lock over to the new file as ever.
+TEST_F(OneWriter, BesideAReaderTheFirstEditorStillKeepsTheOthersOut) {
+  ReadLockHolder reader((folder_ / "vaskfile.dat").string());
+  ASSERT_GT(reader.pid, 0) << "the reader could not take its lock";
+  EditorInPty first(folder_, {});
+  WaitForTheScreen(first);
+  EXPECT_FALSE(first.ScreenShows("Not locked"));
+  const std::string holder = "(process " + std::to_string(first.Pid()) + ")";
+  EditorInPty second(folder_, {});
+  const int status = second.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kLockHeldExitCode) << status;
+  EXPECT_NE(second.Written().find(holder), std::string::npos) << second.Written();
+  const std::string before = Bytes("vaskfile.dat");
+  const ToolRun rename = Areactl("rename Utilities U1 vaskfile.dat");
+  EXPECT_EQ(rename.code, kLockHeldExitCode) << rename.output;
+  EXPECT_NE(rename.output.find(holder), std::string::npos) << rename.output;
+  EXPECT_EQ(Bytes("vaskfile.dat"), before);
+  first.Send("d");
+  first.Send("y");
+  ASSERT_TRUE(first.InputTaken());
+  first.Send("x");
+  EXPECT_EQ(first.WaitForEnd(), 0);
+  EXPECT_NE(Bytes("vaskfile.dat"), before) << "saved";
+  EXPECT_FALSE(fs::exists(folder_ / "vaskfile-1.dat")) << "nothing kept beside";
+  EXPECT_EQ(Areactl("rename Utilities U1 vaskfile.dat").code, 0) << "let go at the end";
 }
 
 // The lock is the file's: an editor on another structure file in the same folder is let

@@ -1,8 +1,10 @@
 // The real editor beside a reader who holds a read lock on the file, which keeps every
-// write lock out: the editor goes on without the lock and says so on the menu panel's
-// notice rows; without such a reader its screen is exactly what it was.
+// write lock out: the editor keeps writers apart by the writers' lock file, and its
+// screen is exactly what it was; where that cannot be had either, it goes on without
+// a lock and says so on the menu panel's notice rows.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -44,6 +46,10 @@ class UnlockedRun : public RealTerminal {
 
 TEST_F(UnlockedRun, TheNoticeRowsSayTheFileIsNotLockedAndNothingElseChanges) {
   const std::vector<std::string> locked = FirstScreen(false);
+  EXPECT_EQ(FirstScreen(true), locked) << "locked by the writers' lock file";
+  // No history folder to be had, so no lock file: something else stands at its name.
+  std::filesystem::remove_all(folder_ / ".vaskfile.history");
+  std::ofstream(folder_ / ".vaskfile.history") << "not a folder";
   const std::vector<std::string> unlocked = FirstScreen(true);
   EXPECT_FALSE(Shows(locked, 17, kUnlocked));
   EXPECT_TRUE(Shows(unlocked, 17, kUnlocked));

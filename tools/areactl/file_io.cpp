@@ -96,12 +96,15 @@ int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream
         << "; nothing was changed\n";
     return kExitUnreadable;
   }
-  // A reader's lock keeps every writer's out, so no writer is excluded now: a sysop must
-  // hear of it, and of who to ask.
+  // A reader's lock keeps every writer's out, and the writers' lock file that would keep
+  // writers apart all the same could not be had, so no writer is excluded now: a sysop
+  // must hear of it, of who to ask, and of what is in the way.
   if (lock.BlockedByReader) {
     err << "areactl: warning: " << Printable(file) << ": " << LockHolderText(lock.Holders, file)
         << " holds a read lock on it, which keeps out every writer's lock; writing it unlocked "
-           "(the save still checks that nobody else changed it)\n";
+           "(the save still checks that nobody else changed it); the writers' lock file "
+           "cannot be had: "
+        << Printable(lock.LockFileProblem) << "\n";
   }
   return kExitOk;
 }

@@ -1,0 +1,166 @@
+// The writers' lock file, tried as an attacker would: what others plant at its name
+// while a reader's lock keeps the structure file's own lock out.
+#include "storage/writers_lock_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "storage/save_driver.hpp"
+#include "storage/structure_folder.hpp"
+#include "storage/structure_format.hpp"
+#include "storage_support.hpp"
+#include "support/child_holder.hpp"
+#include "support/two_users.hpp"
+
+namespace areaedit {
+namespace {
+
+using namespace testing;  // NOLINT: the helpers read best unqualified
+
+// In a child that is nobody from then on: opens path with flags and takes an
+// open-file-description lock of type on it, kept until the child is let go.
+bool HoldAsNobody(const std::string& path, int flags, short type) {
+  if (!ActAsOrdinaryUser()) return false;
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  return fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+struct Planted {
+  const char* what;
+  // Puts it at the lock file's name at; may start a holder of nobody's.
+  std::function<bool(const std::string& at, std::optional<ChildHolder>& holder)> plant;
+  const char* problem;  // what the writer says of it
+};
+
+struct FileState {
+  Bytes contents;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return {};
+  return {ReadFile(path), status.st_mode, status.st_uid};
+}
+
+struct WritersLockFileTest : InTemporaryFolder {};
+
+// A reader holds a read lock on the structure file, so only the lock file could keep
+// writers apart; at its name stands what another user, or a writer gone wrong, put
+// there. None of it is followed, trusted or waited for: the writer goes on as it would
+// without a lock file, unlocked and saying what is in the way, nothing outside the
+// history folder is touched, and without the reader the file's own lock is taken.
+TEST_F(WritersLockFileTest, NothingPlantedAtItsNameBlocksOrMisleadsAWriter) {
+  if (!RunsAsTwoUsers()) return;
+  ASSERT_EQ(chmod(".", 0755), 0);
+  WriteFile("outside", Chars("someone's file"));
+  ASSERT_EQ(chmod("outside", 0644), 0);
+  const FileState outside = StateOf("outside");
+  const Planted cases[] = {
+      {"another user's file, which they hold",
+       [](const std::string& at, std::optional<ChildHolder>& holder) {
+         WriteFile(at, {});
+         if (chown(at.c_str(), kNobody, kNobody) != 0 || chmod(at.c_str(), 0666) != 0) return false;
+         holder.emplace([at] { return HoldAsNobody(at, O_RDWR, F_WRLCK); });
+         return holder->pid > 0;
+       },
+       "belongs to user 65534"},
+      {"a link to a file outside",
+       [](const std::string& at, std::optional<ChildHolder>&) {
+         return symlink("../../outside", at.c_str()) == 0;
+       },
+       "is a symbolic link"},
+      {"a link to nowhere",
+       [](const std::string& at, std::optional<ChildHolder>&) {
+         return symlink("../../made-through-a-link", at.c_str()) == 0;
+       },
+       "is a symbolic link"},
+      {"a pipe",
+       [](const std::string& at, std::optional<ChildHolder>&) {
+         return mkfifo(at.c_str(), 0666) == 0;
+       },
+       "is not a plain file"},
+      {"a hard link of a file outside",
+       [](const std::string& at, std::optional<ChildHolder>&) {
+         return link("outside", at.c_str()) == 0;
+       },
+       "has other names"},
+      {"our own, kept open by a reader from when it let readers in",
+       [](const std::string& at, std::optional<ChildHolder>& holder) {
+         WriteFile(at, {});
+         if (chmod(at.c_str(), 0666) != 0) return false;
+         holder.emplace([at] { return HoldAsNobody(at, O_RDONLY, F_RDLCK); });
+         return holder->pid > 0;
+       },
+       "is held with a read lock"},
+  };
+  int n = 0;
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string here = "case" + std::to_string(++n);
+    const std::string file = here + "/" + kFile;
+    const std::string at = here + "/.vaskfile.history/" + kWritersLockName;
+    ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((here + "/.vaskfile.history").c_str(), 0755), 0);
+    WriteFile(file, GoldenBytes());
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    std::optional<ChildHolder> holder;
+    ASSERT_TRUE(c.plant(at, holder));
+    const FileState planted = StateOf(at);
+    {
+      ChildHolder reader([file] { return HoldAsNobody(file, O_RDONLY, F_RDLCK); });
+      ASSERT_GT(reader.pid, 0);
+      StructureFolder writer;
+      ASSERT_FALSE(writer.Open(file));
+      const LockResult lock = writer.LockForWriting(1);
+      EXPECT_EQ(lock.Outcome, LockOutcome::Unavailable);
+      EXPECT_TRUE(lock.BlockedByReader);
+      EXPECT_NE(lock.LockFileProblem.find(std::string(kWritersLockName) + " " + c.problem),
+                std::string::npos)
+          << lock.LockFileProblem;
+      const Bytes next = EncodeStructure(TableWithSlots({3}));
+      EXPECT_FALSE(RunSave(writer, next, Overwrite::Allowed).Failed());
+      EXPECT_EQ(ReadFile(file), next);
+    }
+    StructureFolder alone;
+    ASSERT_FALSE(alone.Open(file));
+    EXPECT_EQ(alone.LockForWriting().Outcome, LockOutcome::Taken) << "without the reader";
+    EXPECT_EQ(StateOf("outside"), outside);
+    EXPECT_FALSE(Exists("made-through-a-link"));
+    if (n == 1) {
+      EXPECT_EQ(StateOf(at), planted) << "another user's file is left as it was";
+    }
+    if (n == 6) {
+      EXPECT_EQ(StateOf(at).mode & 07777, 0600u) << "our own is narrowed";
+    }
+  }
+}
+
+// Whoever may open the lock file could write the structure file anyway, and whoever
+// may only read that cannot open it at all.
+TEST(WritersLockMode, GivesEachClassReadAndWriteOnlyWhereItMayWriteTheFile) {
+  const struct {
+    mode_t file;
+    bool sameGroup;
+    mode_t lock;
+  } cases[] = {{0644, true, 0600}, {0664, true, 0660}, {0664, false, 0600}, {0666, true, 0666},
+               {0640, true, 0600}, {0620, true, 0660}, {0602, true, 0606},  {0400, true, 0600}};
+  for (const auto& c : cases) {
+    const HistoryOwner file{1000, 100, c.file};
+    EXPECT_EQ(WritersLockMode(file, c.sameGroup ? 100 : 200), c.lock)
+        << std::oct << c.file << (c.sameGroup ? "" : " in another group");
+  }
+}
+
+}  // namespace
+}  // namespace areaedit
