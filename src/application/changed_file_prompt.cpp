@@ -44,7 +44,7 @@ ChangedFileAnswer AskAboutChangedFile(std::string_view besideName) {
     if (typed.kind != Key::Kind::Character) continue;  // Insert is no R, Left no K
     const uint8_t key = UpperCaseAscii(typed.code);
     if (key == 'R') return ChangedFileAnswer::Replace;
-    if (key == 'K') return ChangedFileAnswer::Keep;
+    if (key == 'K') return ChangedFileAnswer::LeaveOtherVersion;
   }
 }
 

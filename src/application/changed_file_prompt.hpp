@@ -8,7 +8,7 @@ namespace areaedit {
 
 enum class ChangedFileAnswer {
   Replace,  // write the run's tree over it; the other program's version becomes the backup
-  Keep,     // leave it; the run's tree stays in the file beside it
+  LeaveOtherVersion,  // K: leave it; the run's tree stays in the file beside it
 };
 
 // Exit codes that say which answer was given, for scripts: no run-time error number

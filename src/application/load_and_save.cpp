@@ -115,7 +115,7 @@ ErrorSite SiteOf(SaveStep step) {
       return site::SaveFlush;
     case SaveStep::Close:
       return site::SaveClose;
-    case SaveStep::KeepBackup:
+    case SaveStep::MakeBackup:
       return site::SaveBackup;
     case SaveStep::BeforeReplace:
     case SaveStep::Replace:
@@ -153,7 +153,7 @@ std::string WhereTheTreeIs(const BesideCopy& copy) {
   std::string message = Printable(folder.PathOf(folder.Name()));
   message += " is damaged and could not be kept as it was found (" +
              std::string(ErrorText(failure)) + "), so it is left as it is; ";
-  message += WhereTheTreeIs(KeepBeside(folder, file));
+  message += WhereTheTreeIs(WriteCopyBeside(folder, file));
   EndProgram(kRefusedExitCode, message);
 }
 
@@ -164,7 +164,7 @@ std::string WhereTheTreeIs(const BesideCopy& copy) {
 Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const std::string& path,
                std::span<const uint8_t> found, SaveReport& report) {
   SaveSteps events;
-  events.KeepFound = found;
+  events.DamagedAsFound = found;
   events.Written = [](int records) {
     if (records > 0 && records % kRecordsPerBlock == 0) WriteChar('.');
   };
@@ -176,18 +176,18 @@ Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const 
     SetBreakNote(DescribeSave(report));
   };
   const SaveResult saved = RunSave(folder, file, Overwrite::Allowed, events);
-  if (!saved.KeptAsFound.empty()) report.KeptAsFound = saved.KeptAsFound;
+  if (!saved.DamagedCopyPath.empty()) report.DamagedCopyPath = saved.DamagedCopyPath;
   report.Generation = saved.History.Generation;
   report.History = folder.PathOf(saved.History.Folder);
   report.NoGeneration = saved.History.NotKept;
   report.NotLogged = saved.InPlace ? "" : saved.History.NotLogged;
   if (!report.File.empty()) SetBreakNote(DescribeSave(report));
-  if (saved.Step == SaveStep::KeepAsFound) StopOnDamagedFile(file, folder, saved.Result);
+  if (saved.Step == SaveStep::CopyDamagedAsFound) StopOnDamagedFile(file, folder, saved.Result);
   if (saved.Result.Is(Outcome::NameChanged) || saved.Result.Is(Outcome::FolderMoved) ||
       saved.Result.Is(Outcome::LockHeld)) {
     return saved.Result;
   }
-  if (saved.Step == SaveStep::KeepAsFound) StopOnDamagedFile(file, folder, saved.Result);
+  if (saved.Step == SaveStep::CopyDamagedAsFound) StopOnDamagedFile(file, folder, saved.Result);
   if (saved.Failed()) {
     RuntimeErrorStop(saved.Result.Is(Outcome::Failed) ? saved.Result.Error : error::AccessDenied,
                      SiteOf(saved.Step));
@@ -197,7 +197,7 @@ Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const 
 }
 
 // The end of a run whose operator kept the other program's file.
-[[noreturn]] void KeepOtherVersion(const StructureFolder& folder, const BesideCopy& copy) {
+[[noreturn]] void LeaveOtherVersionAndEnd(const StructureFolder& folder, const BesideCopy& copy) {
   std::string message = Printable(folder.PathOf(folder.Name()));
   message += " was replaced by another program while the editor ran, so it is left as it is; ";
   message += WhereTheTreeIs(copy);
@@ -205,19 +205,19 @@ Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const 
 }
 
 // Keeps the tree in a copy (once), then asks. Returns for Replace, with the file now
-// in place taken as the one to replace; ends the program for Keep, and without asking
+// in place taken as the one to replace; ends the program for K, and without asking
 // where what is there now cannot be replaced.
 void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folder,
                         BesideCopy& copy) {
-  if (!copy.Tried) copy = KeepBeside(folder, file);
-  if (!NameReplaceable(folder)) KeepOtherVersion(folder, copy);
+  if (!copy.Tried) copy = WriteCopyBeside(folder, file);
+  if (!NameReplaceable(folder)) LeaveOtherVersionAndEnd(folder, copy);
   const std::string shown =
       copy.Written() ? copy.Path : "(none: " + std::string(ErrorText(copy.Result)) + ")";
   SetBreakNote(copy.Written() ? "Nothing was saved over the file; this run's tree is kept as " +
                                     Printable(copy.Path) + ".\n"
                               : std::string(kNothingSavedNote));
-  if (AskAboutChangedFile(Printable(shown)) == ChangedFileAnswer::Keep) {
-    KeepOtherVersion(folder, copy);
+  if (AskAboutChangedFile(Printable(shown)) == ChangedFileAnswer::LeaveOtherVersion) {
+    LeaveOtherVersionAndEnd(folder, copy);
   }
   FileIdentity now;
   if (Status failure = folder.Current(now)) StopOnFailure(failure.Error, site::SaveCreate);
@@ -313,7 +313,7 @@ FoundFile LoadStructure(EntryTable& table, StructureFolder& folder, const std::s
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder, const std::string& path,
                          const FoundFile& found) {
   const std::vector<uint8_t> file = EncodeStructure(table);
-  std::string keptAsFound;  // once kept, never again on a second try
+  std::string damagedCopyPath;  // once kept, never again on a second try
   BesideCopy copy;
   bool otherVersion = false;  // the operator chose to replace another program's file
   for (;;) {
@@ -321,11 +321,11 @@ SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder, const
     if (!folder.IsOpen()) OpenFolder(folder, path, site::SaveCreate);
     SaveReport report;
     report.Entries = EntriesInUse(table);
-    report.KeptAsFound = keptAsFound;
-    const bool keep = found.Damaged && keptAsFound.empty();
+    report.DamagedCopyPath = damagedCopyPath;
+    const bool keep = found.Damaged && damagedCopyPath.empty();
     const Status changed =
         TrySave(file, folder, path, keep ? found.Bytes : std::vector<uint8_t>{}, report);
-    keptAsFound = report.KeptAsFound;
+    damagedCopyPath = report.DamagedCopyPath;
     if (!changed) {
       if (copy.Written()) {
         RemoveBesideCopy(folder, copy);  // the file itself holds the tree now
@@ -349,8 +349,9 @@ std::string DescribeSave(const SaveReport& report) {
   std::string line = "Saved " + std::to_string(report.Entries) +
                      (report.Entries == 1 ? " entry to " : " entries to ") + Printable(report.File);
   line += WhereThePreviousVersionIs(report);
-  if (!report.KeptAsFound.empty()) {
-    line += "The damaged file as it was found is kept as " + Printable(report.KeptAsFound) + ".\n";
+  if (!report.DamagedCopyPath.empty()) {
+    line +=
+        "The damaged file as it was found is kept as " + Printable(report.DamagedCopyPath) + ".\n";
   }
   // Left in the terminal after the screen: no word is cut by its last column.
   return WrapAtBlanks(line, kScreenWidth);
@@ -373,7 +374,7 @@ void StopOnChangedFile(const EntryTable& table, StructureFolder& folder, Status 
                  ? " is being written by another program"
                  : " was replaced by another program while the editor ran";
   message += ", so it is left as it is; ";
-  const BesideCopy copy = KeepBeside(folder, EncodeStructure(table));
+  const BesideCopy copy = WriteCopyBeside(folder, EncodeStructure(table));
   message += WhereTheTreeIs(copy);
   EndProgram(outcome.Is(Outcome::LockHeld) ? kLockHeldExitCode : kRefusedExitCode, message);
 }

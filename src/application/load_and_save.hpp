@@ -44,7 +44,7 @@ struct SaveReport {
   bool OverOtherVersion = false;
   int ExitCode = 0;  // for the end of the run: 0, or kReplacedChangedFileExitCode
   // The file was damaged when loaded: where it is kept as it was found.
-  std::string KeptAsFound = {};
+  std::string DamagedCopyPath = {};
   // The history: the generation the previous version is kept as (0 for none), the
   // history folder as the editor names it, why no generation was kept where a file
   // was replaced ("" else), and why the change was not logged ("" where it was, or
@@ -70,12 +70,12 @@ struct SaveReport {
 // lock, put its own file there), nothing is written over it unasked: the run's tree is
 // first kept in a new file beside it, then the operator is asked in the menu panel
 // (AskAboutChangedFile). Replace saves over the other version, which becomes the
-// backup, and removes the copy beside it; Keep ends the program with a message naming
+// backup, and removes the copy beside it; K ends the program with a message naming
 // the copy and kKeptChangedFileExitCode. When another program is writing the file at
 // that moment, see StopOnChangedFile.
 //
 // A damaged file (found, from LoadStructure) is first kept as it was found under a new
-// name beside it (KeepAsFound, storage/beside_copy.hpp), which the report names; where
+// name beside it (CopyDamagedAsFound, storage/beside_copy.hpp), which the report names; where
 // that fails the file is not replaced: the run's tree is kept beside it and the program
 // ends with a message and kRefusedExitCode.
 SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,

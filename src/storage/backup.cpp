@@ -123,7 +123,7 @@ int CopyContents(int from, int to) {
   }
 }
 
-Status KeepBackup(const StructureFolder& folder, mode_t mode) {
+Status MakeBackup(const StructureFolder& folder, mode_t mode) {
   const std::string backup = BackupNameFor(folder.Name());
   bool noLinks = false;
   Status failure = LinkBackup(folder, backup, noLinks);

@@ -15,7 +15,7 @@ namespace areaedit {
 // and no backup is touched. Where the backup's name holds what a rename may not replace
 // (a folder, or in a sticky folder another user's file), Outcome::BackupNameTaken:
 // nothing is kept, and the save may go on without a backup.
-[[nodiscard]] Status KeepBackup(const StructureFolder& folder, mode_t mode);
+[[nodiscard]] Status MakeBackup(const StructureFolder& folder, mode_t mode);
 
 // Whether linkat() failed with code because the file system has no hard links, or none
 // for this file (a file of another owner under the kernel's link protection, a file at

@@ -36,7 +36,7 @@ Status WriteNumbered(int folderFd, const std::string& base, std::span<const uint
     return made;
   }
   name = file.Name;
-  return KeepTemporary(folderFd, file, bytes);
+  return WriteNewFile(folderFd, file, bytes);
 }
 
 // The copy in another folder, named as it would be beside the file; path is "" when
@@ -53,7 +53,7 @@ Status WriteInFolder(const std::string& where, const std::string& base,
 
 }  // namespace
 
-BesideCopy KeepBeside(const StructureFolder& folder, std::span<const uint8_t> bytes) {
+BesideCopy WriteCopyBeside(const StructureFolder& folder, std::span<const uint8_t> bytes) {
   BesideCopy copy;
   copy.Tried = true;
   std::string name;
@@ -80,8 +80,8 @@ BesideCopy KeepBeside(const StructureFolder& folder, std::span<const uint8_t> by
   return copy;
 }
 
-Status KeepAsFound(const StructureFolder& folder, std::span<const uint8_t> found,
-                   std::string& name) {
+Status CopyDamagedAsFound(const StructureFolder& folder, std::span<const uint8_t> found,
+                          std::string& name) {
   return WriteNumbered(folder.Fd(), folder.Name(), found, name, "damaged");
 }
 

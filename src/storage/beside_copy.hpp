@@ -13,7 +13,7 @@
 namespace areaedit {
 
 struct BesideCopy {
-  bool Tried = false;  // KeepBeside ran
+  bool Tried = false;  // WriteCopyBeside ran
   Status Result;       // Done once the copy is on disk
   std::string Path;    // where it is, as a path for messages
   // Why it is not beside the file ("" when it is): the folder's real answer, such as
@@ -27,15 +27,15 @@ struct BesideCopy {
 // "vaskfile.dat") that nothing has in the folder, made exclusively, never through a
 // link. Where none can be made there: the same names in $HOME, and where that fails too
 // a fresh private folder under /tmp. Result fails only when all three did.
-BesideCopy KeepBeside(const StructureFolder& folder, std::span<const uint8_t> bytes);
+BesideCopy WriteCopyBeside(const StructureFolder& folder, std::span<const uint8_t> bytes);
 
 // A damaged file's bytes as they were found when it was loaded, kept before a save
 // replaces the file, as "vaskfile-damaged-1.dat" and on (for "vaskfile.dat"), made
 // exclusively and never through a link; name is the new file's name in the folder.
-[[nodiscard]] Status KeepAsFound(const StructureFolder& folder, std::span<const uint8_t> found,
-                                 std::string& name);
+[[nodiscard]] Status CopyDamagedAsFound(const StructureFolder& folder,
+                                        std::span<const uint8_t> found, std::string& name);
 
-// Removes a copy made beside the file by KeepBeside, once the file itself holds the
+// Removes a copy made beside the file by WriteCopyBeside, once the file itself holds the
 // tree; a copy elsewhere stays, as the message that named it may be all the user has.
 void RemoveBesideCopy(const StructureFolder& folder, const BesideCopy& copy);
 

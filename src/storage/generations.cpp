@@ -122,7 +122,8 @@ std::string GenerationName(uint64_t number, int64_t replacedAt) {
   return name;
 }
 
-Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner, const std::string& name) {
+Status CopyToGeneration(int historyFd, int file, const HistoryOwner& owner,
+                        const std::string& name) {
   // Never a second name of the replaced file: that file is the backup too, and a
   // write of the backup in place (a copy over it, a restore from tape) would change
   // the generation with it.

@@ -43,8 +43,8 @@ std::string GenerationName(uint64_t number, int64_t replacedAt);
 // (and owner, for root): a clone of its blocks where the file system allows (no room
 // taken), else a copy. Either way it is flushed and the name appears only once the
 // generation is whole, and the history folder is flushed.
-[[nodiscard]] Status KeepGeneration(int historyFd, int file, const HistoryOwner& owner,
-                                    const std::string& name);
+[[nodiscard]] Status CopyToGeneration(int historyFd, int file, const HistoryOwner& owner,
+                                      const std::string& name);
 
 // Removes generations that the rule above lets go, oldest first, as of time now, and
 // pending names that killed saves left. Only a holder of the structure folder's write

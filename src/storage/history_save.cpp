@@ -56,7 +56,7 @@ HistorySave::~HistorySave() {
   Abandon();
 }
 
-void HistorySave::KeepReplaced(const StructureFolder& folder, bool replacing, bool inPlace) {
+void HistorySave::HoldReplaced(const StructureFolder& folder, bool replacing, bool inPlace) {
   owner_ = OwnerOfStructure(folder);
   const HistoryState state = history_.Open(folder, owner_, !inPlace);
   outcome_ = {};
@@ -88,7 +88,7 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
   if (oldFd_ >= 0) {
     const uint64_t number = kept.empty() ? 1 : kept.back().Number + 1;
     const std::string name = GenerationName(number, now);
-    const Status failure = KeepGeneration(history_.Fd(), oldFd_, owner_, name);
+    const Status failure = CopyToGeneration(history_.Fd(), oldFd_, owner_, name);
     Abandon();
     if (!failure) {
       kept.push_back({number, now, name});

@@ -1,6 +1,6 @@
 #pragma once
 // The history's two steps of a save: keeping the version it replaces as a generation,
-// and logging what changed. The save calls KeepReplaced once the file is checked and
+// and logging what changed. The save calls HoldReplaced once the file is checked and
 // the write lock held, before the first new byte is written, and Record once the new
 // contents are in place. Neither ever stops the save: the new contents matter more
 // than the history, and the outcome says what could not be kept or logged.
@@ -35,7 +35,7 @@ class HistorySave {
   // replacing: a file stands under the name (the one remembered), and is read for the
   // record; inPlace: it is to be rewritten in place, so no generation can be made.
   // Otherwise it is held open, to become the generation.
-  void KeepReplaced(const StructureFolder& folder, bool replacing, bool inPlace);
+  void HoldReplaced(const StructureFolder& folder, bool replacing, bool inPlace);
   // The new contents newBytes are in place: the replaced file becomes the next
   // generation,
   // old generations are pruned (only with the write lock held), the record is appended

@@ -187,9 +187,9 @@ Status SafeSave::Close() {
   return {};
 }
 
-Status SafeSave::KeepBackup() {
+Status SafeSave::MakeBackup() {
   if (!targetExists_ || inPlace_) return {};
-  const Status failure = areaedit::KeepBackup(folder_, mode_);
+  const Status failure = areaedit::MakeBackup(folder_, mode_);
   // Only one file can be pending: the backup's new name had the place meanwhile.
   if (!temporary_.Name.empty()) SetPendingFile(folder_.Fd(), temporary_.Name.c_str());
   // A backup's name that someone else holds must not stop the save: the new contents

@@ -29,7 +29,7 @@ enum class Overwrite { Allowed, Refused };
 //   Write      as often as needed, newLength bytes in all;
 //   Flush      the new file reaches the disk;
 //   Close
-//   KeepBackup the old contents get the backup's name (backup.hpp);
+//   MakeBackup the old contents get the backup's name (backup.hpp);
 //   Replace    checks once more that the path still leads to the folder
 //              (Outcome::FolderMoved), that the name is still the remembered file and
 //              that it still holds the contents remembered, whatever its times say
@@ -42,7 +42,7 @@ enum class Overwrite { Allowed, Refused };
 //              cannot be flushed.
 // Any failed step up to Replace removes the new file before it returns, so a caller
 // may stop the process right away; the old file is then untouched. A program that
-// ends half-way through (pending/pending_file.hpp) leaves nothing behind either.
+// ends half-way through (temp_file_registry/temp_file_registry.hpp) leaves nothing behind either.
 //
 // Where the folder may not be written but the file may, the file is rewritten in
 // place instead, so that a kill cannot mix the old and the new (save_trailer.hpp): Begin
@@ -61,7 +61,7 @@ class SafeSave {
   [[nodiscard]] Status Write(std::span<const uint8_t> bytes);
   [[nodiscard]] Status Flush();
   [[nodiscard]] Status Close();
-  [[nodiscard]] Status KeepBackup();
+  [[nodiscard]] Status MakeBackup();
   [[nodiscard]] Status Replace();
   [[nodiscard]] Status FlushFolder();
   // A failure of a caller's own step between these: the save is abandoned as any

@@ -51,21 +51,22 @@ SaveResult RunSave(StructureFolder& folder, std::span<const uint8_t> bytes, Over
     result.LockHolders = save.LockHolders();
     return result;
   }
-  if (!steps.KeepFound.empty()) {
-    step = SaveStep::KeepAsFound;
+  if (!steps.DamagedAsFound.empty()) {
+    step = SaveStep::CopyDamagedAsFound;
     std::string name;
-    if (failed(save.Abandoning(KeepAsFound(folder, steps.KeepFound, name)))) return result;
-    result.KeptAsFound = folder.PathOf(name);
+    if (failed(save.Abandoning(CopyDamagedAsFound(folder, steps.DamagedAsFound, name))))
+      return result;
+    result.DamagedCopyPath = folder.PathOf(name);
   }
   HistorySave history;
-  history.KeepReplaced(folder, folder.Remembered().Exists, save.InPlace());
+  history.HoldReplaced(folder, folder.Remembered().Exists, save.InPlace());
   if (failed(WriteInBlocks(save, bytes, steps, step))) return result;
   step = SaveStep::Flush;
   if (failed(save.Flush())) return result;
   step = SaveStep::Close;
   if (failed(save.Close())) return result;
-  step = SaveStep::KeepBackup;
-  if (failed(save.KeepBackup())) return result;
+  step = SaveStep::MakeBackup;
+  if (failed(save.MakeBackup())) return result;
   step = SaveStep::BeforeReplace;
   if (steps.BeforeReplace && failed(save.Abandoning(steps.BeforeReplace(context())))) {
     return result;

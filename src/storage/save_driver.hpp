@@ -24,12 +24,12 @@ enum class SaveStep {
   None,
   Open,
   Begin,
-  KeepAsFound,
+  CopyDamagedAsFound,
   WriteCount,
   WriteRecords,
   Flush,
   Close,
-  KeepBackup,
+  MakeBackup,
   BeforeReplace,
   Replace,
   FlushFolder,
@@ -48,10 +48,10 @@ struct SaveContext {
 // Everything a caller may add to a save; every member may be left empty.
 struct SaveSteps {
   // A damaged file's bytes as they were found at the load, kept under a new name beside
-  // it (KeepAsFound, beside_copy.hpp) once the lock is held and before anything is
+  // it (CopyDamagedAsFound, beside_copy.hpp) once the lock is held and before anything is
   // written: the save writes only what could be loaded, and the rest must survive it.
   // Where that fails, nothing is replaced.
-  std::span<const uint8_t> KeepFound;
+  std::span<const uint8_t> DamagedAsFound;
   // After the count and after each block of kRecordsPerBlock records, with the number of
   // records written so far (0 after the count).
   std::function<void(int records)> Written;
@@ -70,13 +70,13 @@ inline constexpr int kRecordsPerBlock = 20;
 
 struct SaveResult {
   Status Result;
-  SaveStep Step = SaveStep::None;  // where it stopped; None once done
-  bool NoBackup = false;           // the file existed, but no backup was made
-  bool InPlace = false;            // the file was written in place (so NoBackup too)
-  std::string RefusedLink = {};    // for Outcome::UntrustedLink: the link not followed
-  std::vector<pid_t> LockHolders;  // for Outcome::LockHeld: the holders, where known
-  std::string KeptAsFound = {};    // the path of the file kept as found (KeepFound)
-  HistoryOutcome History = {};     // once the new contents are in place
+  SaveStep Step = SaveStep::None;    // where it stopped; None once done
+  bool NoBackup = false;             // the file existed, but no backup was made
+  bool InPlace = false;              // the file was written in place (so NoBackup too)
+  std::string RefusedLink = {};      // for Outcome::UntrustedLink: the link not followed
+  std::vector<pid_t> LockHolders;    // for Outcome::LockHeld: the holders, where known
+  std::string DamagedCopyPath = {};  // the path of the file kept as found (DamagedAsFound)
+  HistoryOutcome History = {};       // once the new contents are in place
   bool Failed() const { return static_cast<bool>(Result); }
 };
 

@@ -140,7 +140,7 @@ Status StructureFolder::Open(const std::string& path) {
     }
     if (last) {
       // Missing, a file, or anything else: opening it tells.
-      return Keep(fd, folder, name);
+      return TakeFolder(fd, folder, name);
     }
     const int next = OpenPassageAt(fd, name);
     const int code = errno;
@@ -162,7 +162,7 @@ Status StructureFolder::Open(const std::string& path) {
   return error::PathNotFound;
 }
 
-int StructureFolder::Keep(int passage, const std::string& folder, const std::string& name) {
+int StructureFolder::TakeFolder(int passage, const std::string& folder, const std::string& name) {
   // "." names the very folder the passage is: nothing can be swapped in between.
   const int readable = openat(passage, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int code = errno;

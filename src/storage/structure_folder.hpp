@@ -112,8 +112,8 @@ class StructureFolder {
 
  private:
   void Close();
-  // Keeps passage's folder, reopened for reading where the user may read it.
-  [[nodiscard]] int Keep(int passage, const std::string& folder, const std::string& name);
+  // Takes passage's folder as this one's, reopened for reading where the user may read it.
+  [[nodiscard]] int TakeFolder(int passage, const std::string& folder, const std::string& name);
 
   int fd_ = -1;
   bool readable_ = false;

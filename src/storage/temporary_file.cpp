@@ -93,7 +93,7 @@ Status CreateUnused(int folderFd, const std::function<std::string(int)>& nameFor
   return Outcome::NoNameFree;
 }
 
-int KeepTemporary(int folderFd, TemporaryFile& file, std::span<const uint8_t> bytes) {
+int WriteNewFile(int folderFd, TemporaryFile& file, std::span<const uint8_t> bytes) {
   int failure = WriteAll(file.Fd, bytes);
   if (failure == 0 && fsync(file.Fd) != 0 && errno != EINVAL) {
     failure = ErrorNumber(errno, FileStep::Flush);

@@ -26,20 +26,20 @@ struct TemporaryFile {
 
 // A new empty file of mode 0600 for beside (a name in folderFd), unnamed where
 // allowUnnamed and the system can, else under a fresh hidden name. A named file is
-// the pending file (pending/pending_file.hpp) until it is discarded or renamed.
+// the pending file (temp_file_registry/temp_file_registry.hpp) until it is discarded or renamed.
 // Outcome::FolderNotWritable where the folder refuses a new file.
 [[nodiscard]] Status CreateTemporary(int folderFd, const std::string& beside, bool allowUnnamed,
                                      TemporaryFile& file);
 // A new empty file of mode 0600 in folderFd under the first name of nameFor(1),
 // nameFor(2)... up to nameFor(most) that nothing has, made exclusively and never
 // through a link; it is the pending file until discarded, renamed or kept
-// (KeepTemporary). Outcome::NoNameFree when every name is taken,
+// (WriteNewFile). Outcome::NoNameFree when every name is taken,
 // Outcome::FolderNotWritable when the folder refuses a new file.
 [[nodiscard]] Status CreateUnused(int folderFd, const std::function<std::string(int)>& nameFor,
                                   int most, TemporaryFile& file);
 // Writes bytes into a file of CreateUnused, flushes and closes it, and keeps it under
 // its name: it is no longer pending. On a failure the file is removed.
-[[nodiscard]] int KeepTemporary(int folderFd, TemporaryFile& file, std::span<const uint8_t> bytes);
+[[nodiscard]] int WriteNewFile(int folderFd, TemporaryFile& file, std::span<const uint8_t> bytes);
 
 // Gives an unnamed file its hidden name, as the last step before the rename; nothing
 // for a named one.

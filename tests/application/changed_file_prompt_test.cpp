@@ -19,8 +19,8 @@ TEST(ChangedFilePrompt, AsksInTheMenuPanelUntilROrK) {
   } cases[] = {
       {Keys({"r"}), ChangedFileAnswer::Replace},
       {Keys({"R"}), ChangedFileAnswer::Replace},
-      {Keys({"k"}), ChangedFileAnswer::Keep},
-      {Keys({"x", kEsc, kEnter, "y", kDown, "K"}), ChangedFileAnswer::Keep},
+      {Keys({"k"}), ChangedFileAnswer::LeaveOtherVersion},
+      {Keys({"x", kEsc, kEnter, "y", kDown, "K"}), ChangedFileAnswer::LeaveOtherVersion},
   };
   for (const auto& c : cases) {
     EditorSession session;

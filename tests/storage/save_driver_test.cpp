@@ -155,7 +155,7 @@ TEST_F(SaveDriver, TheCopyGoesHomeWhenEveryNameBesideTheFileIsTaken) {
   EXPECT_EQ(ReadFile(home + "/vaskfile-1.dat"), EncodeStructure(TableWithSlots({5})));
   // No home to go to either: a private folder under /tmp.
   setenv("HOME", "/nonexistent/nowhere", 1);
-  const BesideCopy copy = KeepBeside(loaded, EncodeStructure(TableWithSlots({6})));
+  const BesideCopy copy = WriteCopyBeside(loaded, EncodeStructure(TableWithSlots({6})));
   ASSERT_TRUE(copy.Written());
   EXPECT_TRUE(copy.Path.starts_with("/tmp/areaedit-")) << copy.Path;
   EXPECT_EQ(ReadFile(copy.Path), EncodeStructure(TableWithSlots({6})));

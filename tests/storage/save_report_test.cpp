@@ -73,7 +73,7 @@ TEST(SaveReport, EveryFormFitsAnEightyColumnTerminalWithoutCuttingAWord) {
   SaveReport unusable = noGeneration;
   unusable.NotLogged = unusable.NoGeneration;
   SaveReport damaged = generation;
-  damaged.KeptAsFound = "vaskfile-damaged-1.dat";
+  damaged.DamagedCopyPath = "vaskfile-damaged-1.dat";
   const struct {
     SaveReport report;
     const char* line;

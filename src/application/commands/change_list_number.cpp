@@ -9,7 +9,7 @@ namespace areaedit {
 AfterKey ChangeSelectedListNumber(EditorState& state) {
   const EntryIndex entry = SelectedEntry(state);
   const int16_t lineY = LineY(List(state).Count, state.Selection);
-  KeepEdit(state, entry, [&] { EditListNumber(entry, Table(state), lineY); });
+  RecordUndoStepIfEdited(state, entry, [&] { EditListNumber(entry, Table(state), lineY); });
   return ListAgain();
 }
 

@@ -8,8 +8,9 @@ namespace areaedit {
 // D, E and C are listed again at once, changed or not.
 AfterKey Delete(EditorState& state) {
   const EntryIndex entry = SelectedEntry(state);
-  KeepChange(state, entry,
-             [&] { DeleteEntry(entry, Table(state), List(state).Count, state.Selection, true); });
+  RecordUndoStep(state, entry, [&] {
+    DeleteEntry(entry, Table(state), List(state).Count, state.Selection, true);
+  });
   return ListAgain();
 }
 

@@ -9,7 +9,7 @@ namespace areaedit {
 AfterKey EditSelectedName(EditorState& state) {
   const EntryIndex entry = SelectedEntry(state);
   const int16_t lineY = LineY(List(state).Count, state.Selection);
-  KeepEdit(state, entry, [&] { EditName(entry, Table(state), lineY); });
+  RecordUndoStepIfEdited(state, entry, [&] { EditName(entry, Table(state), lineY); });
   return ListAgain();
 }
 

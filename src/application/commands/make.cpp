@@ -9,7 +9,7 @@ namespace areaedit {
 // M is not listed again here: the next turn's wrap sees the old Count first.
 AfterKey Make(EditorState& state) {
   const EntryIndex slot = FirstFreeSlot(Table(state));
-  KeepChange(state, slot, [&] { MakeEntry(Table(state), state.CurrentDirectory); });
+  RecordUndoStep(state, slot, [&] { MakeEntry(Table(state), state.CurrentDirectory); });
   return {};
 }
 

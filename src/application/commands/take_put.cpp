@@ -49,7 +49,8 @@ AfterKey Put(EditorState& state) {
   }
   const EntryIndex moved = state.MarkedEntry;
   MoveCheck check = MoveCheck::Allowed;
-  KeepChange(state, moved, [&] { check = MoveEntry(Table(state), moved, state.CurrentDirectory); });
+  RecordUndoStep(state, moved,
+                 [&] { check = MoveEntry(Table(state), moved, state.CurrentDirectory); });
   if (check != MoveCheck::Allowed) {
     ExplainMoveRefusal(check);
     return {};

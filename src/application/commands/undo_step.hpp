@@ -12,7 +12,7 @@ namespace areaedit {
 // Runs command, which may change the table, and keeps what it changed (if anything) for
 // U, as made in the current directory and concerning entry.
 template <typename Command>
-void KeepChange(EditorState& state, EntryIndex entry, Command command) {
+void RecordUndoStep(EditorState& state, EntryIndex entry, Command command) {
   const auto before = std::make_unique<EntryTable>(Table(state));
   command();
   NoteTableChanged(state);
@@ -30,7 +30,7 @@ inline std::string_view NameAsStored(const NameText& name) {
 // of the name, only what the name's buffer holds past its end, and is no step to take
 // back; the entry's bytes stay as the edit left them.
 template <typename Command>
-void KeepEdit(EditorState& state, EntryIndex entry, Command command) {
+void RecordUndoStepIfEdited(EditorState& state, EntryIndex entry, Command command) {
   const auto before = std::make_unique<EntryTable>(Table(state));
   command();
   NoteTableChanged(state);
