@@ -1,8 +1,9 @@
 #pragma once
 // The dialogues of M, D, E and C, the commands that ask before they change the tree.
 // Each draws its own prompts, reads keys or lines, changes the EntryTable in place and
-// returns; the command of the same name (application/commands/) runs it and keeps its
-// change for U, and the selection loop then lists the directory again.
+// returns; its command in application/commands/ (make, delete, edit_name,
+// change_list_number) runs it and records its change for U, and the selection loop then
+// lists the directory again.
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 namespace areaedit::testing {
 namespace {
 
-// The four commands from the selection loop, one after another: build a branch,
+// The four dialogues M, D, E and C from the selection loop, one after another: build a branch,
 // rename and renumber in it, go back and prune it, and leave.
 TEST(EditingSession, BuildRenameRenumberPruneAndLeave) {
   EditorSession session;

@@ -54,7 +54,7 @@ AfterKey SelectFirst(EditorState& state);
 AfterKey SelectLast(EditorState& state);
 AfterKey GoBack(EditorState& state);
 
-// The commands that change the tree; each keeps its change for U (undo_step.hpp).
+// The commands that change the tree; each records its change for U (undo_step.hpp).
 AfterKey Make(EditorState& state);                      // make.cpp: M
 AfterKey Delete(EditorState& state);                    // delete.cpp: D
 AfterKey EditSelectedName(EditorState& state);          // edit_name.cpp: E

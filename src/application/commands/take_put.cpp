@@ -1,5 +1,5 @@
 // T and P: an entry taken with T is moved into the directory in view with P, where the
-// tree allows it; the move is kept for U.
+// tree allows it; the move is recorded for U.
 #include "application/commands/commands.hpp"
 #include "application/commands/undo_step.hpp"
 #include "console/console.hpp"

@@ -1,5 +1,5 @@
 #pragma once
-// How a command that changes the tree keeps its change for U: a copy of the table before
+// How a command that changes the tree records its change for U: a copy of the table before
 // it, and one step in the history when the command changed anything.
 
 #include <memory>
@@ -9,7 +9,7 @@
 
 namespace areaedit {
 
-// Runs command, which may change the table, and keeps what it changed (if anything) for
+// Runs command, which may change the table, and records what it changed (if anything) for
 // U, as made in the current directory and concerning entry.
 template <typename Command>
 void RecordUndoStep(EditorState& state, EntryIndex entry, Command command) {
@@ -25,7 +25,7 @@ inline std::string_view NameAsStored(const NameText& name) {
   return all.substr(0, all.find('\0'));
 }
 
-// Runs E or C on entry and keeps it for U only when the name or the list number came
+// Runs E or C on entry and records it for U only when the name or the list number came
 // out otherwise than they went in. A character typed and erased again changes no byte
 // of the name, only what the name's buffer holds past its end, and is no step to take
 // back; the entry's bytes stay as the edit left them.
