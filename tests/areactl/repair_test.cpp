@@ -108,7 +108,6 @@ TEST_F(AreactlRepairs, FixMakesEveryDamagedFilePassCheckAndKeepsEveryEntryInUse)
 
 // A count with a flipped bit, or one that says fewer records than follow, hides whole
 // records that the file's length proves: check says so, and fix takes them by the length.
-// A length that is no whole number of records proves nothing: the count holds.
 TEST_F(AreactlRepairs, FixTakesTheRecordsTheLengthProvesWhereTheCountIsDamaged) {
   const Records records = {Directory("Games", 0), List("Arcade", 1, 11), List("Up", 0, 7)};
   const Bytes whole = File(3, records);
@@ -132,12 +131,28 @@ TEST_F(AreactlRepairs, FixTakesTheRecordsTheLengthProvesWhereTheCountIsDamaged) 
     EXPECT_EQ(ReadFile("f.bak"), damaged);
     std::filesystem::remove("f.bak");
   }
+  // A partial record after the whole ones does not hide them: they are taken, and only
+  // the bytes of the partial one go.
   Bytes partial = File(1, records);
   partial.pop_back();
   WriteFile("f.dat", partial);
-  const AreactlResult fixed = RunTool({"fix", "--dry-run", "f.dat"});
-  EXPECT_EQ(fixed.out.find("by the length"), std::string::npos) << fixed.out;
+  EXPECT_NE(RunTool({"check", "f.dat"})
+                .out.find("the file's length is 2 + 2 whole records and 30 bytes, though the "
+                          "record count says 1; 'areactl fix' takes all 2 by the length"),
+            std::string::npos);
+  const AreactlResult fixed = RunTool({"fix", "f.dat"});
+  EXPECT_EQ(fixed.code, 0) << fixed.err;
+  EXPECT_NE(fixed.out.find("f.dat: the 30 bytes after them dropped\n"), std::string::npos)
+      << fixed.out;
+  EXPECT_EQ(ReadFile("f.dat"), File(2, {records[0], records[1]}));
+  std::filesystem::remove("f.bak");
+  // Where the count covers every whole record, it holds: the stray bytes go, no more.
+  Bytes stray = whole;
+  stray.push_back('\n');
+  WriteFile("f.dat", stray);
   EXPECT_EQ(RunTool({"check", "f.dat"}).out.find("by the length"), std::string::npos);
+  EXPECT_EQ(RunTool({"fix", "f.dat"}).code, 0);
+  EXPECT_EQ(ReadFile("f.dat"), whole);
 }
 
 // A save in place killed before its trailer was whole leaves the old file whole at the

@@ -81,9 +81,11 @@ CheckReport CheckStructure(std::string file, std::span<const uint8_t> bytes, uin
                            uint64_t unfinishedTail = 0);
 
 // The records that a file of length bytes holds by its length where its count is
-// damaged: the length is 2 + a whole number of records, 1 to 1000 of them, and the
-// count (negative, 0, or smaller) would load fewer. 0 where the count is to be taken.
+// damaged: the whole records after the count bytes (the first 1000 where there are more),
+// where the count (negative, 0, or smaller) would load fewer. 0 where the count holds.
 int RecordsByLength(const StructureLayout& layout, uint64_t length);
+// " and N bytes" for what follows those records in the file; "" when nothing does.
+std::string BytesAfterRecordsText(uint64_t length, int records);
 std::string CheckText(const CheckReport& report);
 nlohmann::ordered_json CheckJson(const CheckReport& report);
 

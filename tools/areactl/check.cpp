@@ -62,11 +62,11 @@ void CheckLength(FindingList& out, const CheckReport& report) {
                    static_cast<unsigned long long>(report.length + report.unfinishedTail)));
   }
   if (const int byLength = RecordsByLength(layout, report.length)) {
-    out.Add(
-        "count-damaged", -1,
-        Format("the file's length is 2 + %s, though the record count says %d; 'areactl "
-               "fix' takes all %d by the length",
-               Plural(byLength, "whole record", "whole records").c_str(), layout.Count, byLength));
+    out.Add("count-damaged", -1,
+            Format("the file's length is 2 + %s%s, though the record count says %d; 'areactl "
+                   "fix' takes all %d by the length",
+                   Plural(byLength, "whole record", "whole records").c_str(),
+                   BytesAfterRecordsText(report.length, byLength).c_str(), layout.Count, byLength));
   }
 }
 
@@ -81,11 +81,21 @@ void CheckFlags(FindingList& out, const RecordBytes& record, int slot) {
 
 }  // namespace
 
+std::string BytesAfterRecordsText(uint64_t length, int records) {
+  const uint64_t after = length - StructureLength(records);
+  if (after == 0) return "";
+  return " and " + Plural(static_cast<long long>(after), "byte", "bytes");
+}
+
 int RecordsByLength(const StructureLayout& layout, uint64_t length) {
   if (!layout.HasCount || length <= kCountBytes || layout.Count > kSlotCount) return 0;
-  if ((length - kCountBytes) % kRecordBytes != 0) return 0;
-  const uint64_t records = (length - kCountBytes) / kRecordBytes;
-  if (records > kSlotCount || static_cast<int64_t>(records) <= layout.Count) return 0;
+  // A partial record after the whole ones (a stray byte, a cut transfer) does not make
+  // the whole records before it less whole: dropping them for the count would lose
+  // entries in use.
+  // Past slot 1000 no record can be loaded, whatever the count says.
+  const uint64_t records =
+      std::min<uint64_t>((length - kCountBytes) / kRecordBytes, static_cast<uint64_t>(kSlotCount));
+  if (static_cast<int64_t>(records) <= layout.Count) return 0;
   return static_cast<int>(records);
 }
 

@@ -103,9 +103,15 @@ FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length) {
     // every entry a flipped bit in the count hides.
     for (int slot = 1; slot <= kept; ++slot) UnpackRecord(RecordAt(bytes, slot), table[slot]);
     result.changes.push_back(
-        Format("the record count %d is damaged: the file's length is 2 + %s, all taken by "
-               "the length",
-               layout.Count, Plural(kept, "whole record", "whole records").c_str()));
+        Format("the record count %d is damaged: the file's length is 2 + %s%s, all taken "
+               "by the length",
+               layout.Count, Plural(kept, "whole record", "whole records").c_str(),
+               BytesAfterRecordsText(length, kept).c_str()));
+    if (length > StructureLength(kept)) {
+      result.changes.push_back(Format(
+          "the %s after them dropped",
+          Plural(static_cast<long long>(length - StructureLength(kept)), "byte", "bytes").c_str()));
+    }
   } else {
     kept = ReadWhatIsThere(bytes, length, table, warning);
     DescribeLength(layout, length, kept, result.changes);
