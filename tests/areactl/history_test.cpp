@@ -17,6 +17,7 @@
 #include "fixtures.hpp"
 #include "run_support.hpp"
 #include "storage/storage_support.hpp"
+#include "subcommands.hpp"
 
 namespace areaedit::testing {
 namespace {
@@ -73,6 +74,68 @@ TEST_F(AreactlHistory, RestoringAnyGenerationGivesBackItsBytesAndCanBeUndone) {
   EXPECT_EQ(none.err,
             "areactl: vaskfile.dat: no generation @-99: the history keeps 9; nothing "
             "was changed\n");
+}
+
+// restore takes GENERATION [FILE] as every other subcommand takes FILE last, and still
+// FILE GENERATION where only that reading names a generation; FILE@GENERATION names both.
+TEST_F(AreactlHistory, RestoreTakesTheFileLastFirstOrInTheGenerationsName) {
+  std::filesystem::create_directory("b");
+  WriteFile("-3", {});  // a file named as a generation could be
+  struct WordsCase {
+    const char* first;
+    const char* second;
+    const char* file;        // nullptr: refused as a wrong command line
+    const char* generation;  // or the word said not to be one
+  };
+  const WordsCase cases[] = {
+      {"@-1", "", "vaskfile.dat", "@-1"},
+      {"-2", "", "vaskfile.dat", "-2"},
+      {"b/x.dat@#3", "", "b/x.dat", "#3"},
+      {"@-1", "b/x.dat", "b/x.dat", "@-1"},
+      {"2026-12-24T10:00", "b/x.dat", "b/x.dat", "2026-12-24T10:00"},
+      {"b/x.dat", "@-1", "b/x.dat", "@-1"},
+      {"b/x.dat", "#2", "b/x.dat", "#2"},
+      {"-1", "-2", "-2", "-1"},
+      {"-3", "-1", "-3", "-1"},
+      {"-1", "-3", "-3", "-1"},
+      {"b/x.dat", "c.dat", nullptr, "b/x.dat"},
+      {"b/x.dat@-1", "c.dat", nullptr, "b/x.dat@-1"},
+      {"Games", "", nullptr, "Games"},
+  };
+  for (const WordsCase& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + c.second);
+    areactl::RestoreOptions options;
+    std::ostringstream err;
+    const int code = areactl::TakeRestoreWords(c.first, c.second, options, err);
+    if (c.file == nullptr) {
+      EXPECT_EQ(code, 64);
+      EXPECT_EQ(err.str(), "areactl: restore: " + std::string(c.generation) +
+                               ": not a generation (@-1, @#41, or a time such as "
+                               "2026-12-24T10:00)\n");
+      continue;
+    }
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_EQ(options.file, c.file);
+    EXPECT_EQ(options.generation, c.generation);
+  }
+  // The file named last, or in the generation's name, is the one restored, not the
+  // default file of the current folder.
+  const std::vector<uint8_t> first = File({List("Files", 0, 3)});
+  const std::vector<uint8_t> second = File({List("Files", 0, 4)});
+  WriteFile(kFile, first);
+  WriteFile("b/vaskfile.dat", first);
+  std::ostringstream err;
+  ASSERT_EQ(areactl::WriteStructureFile("b/vaskfile.dat", second, Overwrite::Allowed, err), 0);
+  const AreactlResult dry = RunTool({"restore", "--dry-run", "@-1", "b/vaskfile.dat"});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("b/vaskfile.dat: restoring generation #1"), std::string::npos) << dry.out;
+  const AreactlResult restored = RunTool({"restore", "b/vaskfile.dat@-1"});
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(ReadFile("b/vaskfile.dat"), first);
+  EXPECT_EQ(RunTool({"restore", "b/vaskfile.dat", "@-1"}).code, 0);
+  EXPECT_EQ(ReadFile("b/vaskfile.dat"), second);
+  EXPECT_EQ(ReadFile(kFile), first);
+  EXPECT_FALSE(std::filesystem::exists(".vaskfile.history"));
 }
 
 // The log, newest first, one heading a save and its changes under it; filtered by

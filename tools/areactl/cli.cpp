@@ -80,7 +80,7 @@ struct Arguments {
   RenumberOptions renumber;
   LogOptions log;
   RestoreOptions restore;
-  std::vector<std::string> restoreWords;  // [FILE] GENERATION
+  std::string restoreWords[2];  // GENERATION [FILE], or the FILE GENERATION of old
 };
 
 // The parser with what it fills in, and what to run for the subcommand it finds.
@@ -270,17 +270,17 @@ void DeclareHistoryCommands(CommandLine& line) {
       "Put GENERATION (@-1, @#41, or a time) back as a new save, which is itself kept and "
       "logged; the changes it makes are listed");
   restore
-      ->add_option("GENERATION", a.restoreWords,
-                   "[FILE] GENERATION: the file (vaskfile.dat unless given), then @-1, @#41 or a "
-                   "time")
-      ->required()
-      ->expected(1, 2);
+      ->add_option("GENERATION", a.restoreWords[0],
+                   "@-1, @#41 or a time; FILE@-1 names the file too")
+      ->required();
+  restore->add_option("FILE", a.restoreWords[1], "the structure file (default: vaskfile.dat)");
   restore->add_flag("--dry-run", a.restore.dryRun, "list the changes; write nothing");
   line.run.emplace_back(restore, [&line] {
     RestoreOptions& options = line.a.restore;
-    const std::vector<std::string>& words = line.a.restoreWords;
-    if (words.size() == 2) options.file = words[0];
-    options.generation = words.back();
+    if (int code =
+            TakeRestoreWords(line.a.restoreWords[0], line.a.restoreWords[1], options, line.err)) {
+      return code;
+    }
     return RestoreCommand(options, line.out, line.err);
   });
 }

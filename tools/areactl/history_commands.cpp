@@ -204,15 +204,54 @@ int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std:
   return kExitOk;
 }
 
+namespace {
+
+// @-N, -N, @#N, #N or a time, of the file given apart.
+bool NamesGeneration(const std::string& word, VersionName& name) {
+  const std::string version = word.starts_with('@') ? word.substr(1) : word;
+  return version.find('@') == std::string::npos &&
+         SplitVersionName(kStructureFileName + ("@" + version), name);
+}
+
+int NotAGeneration(const std::string& word, std::ostream& err) {
+  err << "areactl: restore: " << Printable(word)
+      << ": not a generation (@-1, @#41, or a time such as 2026-12-24T10:00)\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int TakeRestoreWords(const std::string& first, const std::string& second, RestoreOptions& options,
+                     std::ostream& err) {
+  VersionName name;
+  if (second.empty()) {
+    // One word: a generation of the default file, or FILE@GENERATION.
+    if (NamesGeneration(first, name)) {
+      options.generation = first;
+    } else if (SplitVersionName(first, name) && !name.File.empty()) {
+      options.file = name.File;
+      options.generation = first.substr(name.File.size() + 1);
+    } else {
+      return NotAGeneration(first, err);
+    }
+    return kExitOk;
+  }
+  const bool firstIsOne = NamesGeneration(first, name);
+  const bool secondIsOne = NamesGeneration(second, name);
+  if (!firstIsOne && !secondIsOne) return NotAGeneration(Exists(first) ? second : first, err);
+  // A file named like a generation (a file called "-1") is taken as the file only where
+  // the other word names none.
+  const bool oldOrder = secondIsOne && (!firstIsOne || (Exists(first) && !Exists(second)));
+  options.file = oldOrder ? first : second;
+  options.generation = oldOrder ? second : first;
+  return kExitOk;
+}
+
 int RestoreCommand(const RestoreOptions& options, std::ostream& out, std::ostream& err) {
   VersionName name;
   std::string spec = options.generation;
   if (!spec.starts_with('@')) spec = "@" + spec;
-  if (!SplitVersionName(options.file + spec, name)) {
-    err << "areactl: restore: " << Printable(options.generation)
-        << ": not a generation (@-1, @#41, or a time such as 2026-12-24T10:00)\n";
-    return kExitUsage;
-  }
+  if (!SplitVersionName(options.file + spec, name)) return NotAGeneration(options.generation, err);
   StructureFolder folder;
   if (int code = HoldForChange(options.file, folder, err)) return code;
   std::vector<uint8_t> current;

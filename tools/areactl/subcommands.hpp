@@ -72,6 +72,12 @@ struct RestoreOptions {
   std::string generation;  // @-N, @#N or a time, with or without the "@"
   bool dryRun = false;
 };
+// restore's words, GENERATION [FILE], into options: GENERATION may be FILE@GENERATION,
+// and FILE GENERATION, the order of old, is taken where only the second word looks like
+// a generation, or where both do and only the first is an existing file.
+// kExitUsage, said on err, when neither word is a generation.
+int TakeRestoreWords(const std::string& first, const std::string& second, RestoreOptions& options,
+                     std::ostream& err);
 int RestoreCommand(const RestoreOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace areaedit::areactl
