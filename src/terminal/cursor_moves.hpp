@@ -7,6 +7,8 @@
 // chosen one is written: the encoder asks for a move before nearly every run of changed
 // cells, and most candidates lose.
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace areaedit {
@@ -19,6 +21,24 @@ inline int NumberLength(int number) {
   for (number /= 1000; number > 0; number /= 10) ++length;
   return length;
 }
+
+// The decimal digits of the numbers below 256, which every colour, count and cell
+// position fits: looked up rather than worked out, as the encoder writes hundreds of
+// them for a changed screen.
+struct Decimal {
+  char digits[3];
+  int length;
+};
+inline constexpr auto kDecimals = [] {
+  std::array<Decimal, 256> decimals{};
+  for (int n = 0; n < 256; ++n) {
+    Decimal& d = decimals[static_cast<size_t>(n)];
+    if (n >= 100) d.digits[d.length++] = static_cast<char>('0' + n / 100);
+    if (n >= 10) d.digits[d.length++] = static_cast<char>('0' + n / 10 % 10);
+    d.digits[d.length++] = static_cast<char>('0' + n % 10);
+  }
+  return decimals;
+}();
 
 // Appends number in decimal, as control sequences take their parameters: no sign for
 // the positive numbers they carry, no leading zeros.

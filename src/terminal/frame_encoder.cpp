@@ -1,6 +1,7 @@
 #include "terminal/frame_encoder.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "terminal/cursor_moves.hpp"
@@ -70,10 +71,11 @@ struct RowChange {
   int lastChanged = -1;
 };
 
-// Marks the cells of the row that the terminal, showing shown, does not show as wanted.
-void MarkChanges(const ShownCell* shown, RowChange& row) {
+// Marks the cells from first to last of the row that the terminal, showing shown, does
+// not show as wanted; the others must be right.
+void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row) {
   row.firstChanged = row.lastChanged = -1;
-  for (int x = 0; x < kScreenWidth; ++x) {
+  for (int x = first; x <= last; ++x) {
     row.changed[x] = !(shown[x] == row.wanted[x]);
     if (!row.changed[x]) continue;
     if (row.firstChanged < 0) row.firstChanged = x;
@@ -92,7 +94,7 @@ void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
     for (int x = 0; x < kScreenWidth; ++x) {
       row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
     }
-    if (!repaint) return MarkChanges(shown, row);
+    if (!repaint) return MarkChanges(shown, 0, kScreenWidth - 1, row);
     std::fill_n(row.changed, kScreenWidth, true);
     row.firstChanged = 0;
     row.lastChanged = kScreenWidth - 1;
@@ -185,11 +187,11 @@ void MoveCells(int first, int last, int step, int y, FrameWriter& writer) {
   }
 }
 
-// All that writing one row can change in the shadow: that row's cells, the cursor, the
-// pen and the character set. Writing row y reads and writes nothing else, so this is
-// enough to write the row one way, go back, and write it another.
-struct RowState {
-  std::array<ShownCell, kScreenWidth> cells;
+// All that writing one row can change in the shadow besides that row's cells: the
+// cursor, the pen and the character set. Writing row y reads and writes nothing else,
+// so with the row's cells this is enough to write the row one way, go back, and write
+// it another.
+struct WriterState {
   Pen current;
   bool currentKnown;
   int cursorX;
@@ -197,17 +199,13 @@ struct RowState {
   bool lineDrawing;
 };
 
-RowState SaveRow(int y, const FrameWriter& writer) {
+WriterState SaveState(const FrameWriter& writer) {
   const TerminalShadow& shadow = writer.shadow;
-  RowState state{
-      {}, shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
-  std::copy_n(&shadow.Cells[y * kScreenWidth], kScreenWidth, state.cells.begin());
-  return state;
+  return {shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
 }
 
-void RestoreRow(int y, const RowState& state, FrameWriter& writer) {
+void RestoreState(const WriterState& state, FrameWriter& writer) {
   TerminalShadow& shadow = writer.shadow;
-  std::copy(state.cells.begin(), state.cells.end(), &shadow.Cells[y * kScreenWidth]);
   shadow.Current = state.current;
   shadow.CurrentKnown = state.currentKnown;
   shadow.CursorX = state.cursorX;
@@ -221,20 +219,32 @@ void RestoreRow(int y, const RowState& state, FrameWriter& writer) {
 // Where they are as long, the moved way, which writes fewer cells and so, when typing,
 // leaves the pen in the typed text's colours for the next character.
 void WriteRowEitherWay(RowChange& row, int step, int y, FrameWriter& writer) {
-  const RowState before = SaveRow(y, writer);
-  const size_t start = writer.out.size();
+  ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+  const int first = row.firstChanged;
+  const int last = row.lastChanged;
+  // Only the cells from first to last change either way.
+  ShownCell before[kScreenWidth];
+  std::copy(shown + first, shown + last + 1, before + first);
+  const WriterState start = SaveState(writer);
+  const size_t from = writer.out.size();
   WriteRow(row, y, writer);
-  const size_t written = writer.out.size() - start;
-  const RowState direct = SaveRow(y, writer);
-  RestoreRow(y, before, writer);
-  MoveCells(row.firstChanged, row.lastChanged, step, y, writer);
-  MarkChanges(&writer.shadow.Cells[y * kScreenWidth], row);
+  const size_t written = writer.out.size() - from;
+  const WriterState direct = SaveState(writer);
+  std::copy(before + first, before + last + 1, shown + first);
+  RestoreState(start, writer);
+  MoveCells(first, last, step, y, writer);
+  MarkChanges(shown, first, last, row);
   WriteRow(row, y, writer);
-  if (writer.out.size() - start - written <= written) {
-    writer.out.erase(start, written);
+  if (writer.out.size() - from - written <= written) {
+    std::string& out = writer.out;
+    std::copy(out.begin() + static_cast<std::ptrdiff_t>(from + written), out.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(from));
+    out.resize(out.size() - written);
   } else {
-    writer.out.resize(start + written);
-    RestoreRow(y, direct, writer);
+    writer.out.resize(from + written);
+    // Written as it is, every cell of the row shows as wanted.
+    std::copy(row.wanted + first, row.wanted + last + 1, shown + first);
+    RestoreState(direct, writer);
   }
 }
 

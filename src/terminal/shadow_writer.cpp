@@ -15,16 +15,19 @@ constexpr int kLongestRewrite = 6;
 // The parameters of one select-graphic-rendition sequence, gathered on the stack and
 // appended at once: a pen change may be worked out two ways, and only one goes out.
 struct Parameters {
-  char bytes[64];
+  char bytes[64 + 2];  // room for the two spare digits AddNumber copies
   int size = 0;
   void Add(char c) { bytes[size++] = c; }
   void Add(const char* text, int length) {
     for (int i = 0; i < length; ++i) bytes[size++] = text[i];
   }
   void AddNumber(int number) {  // 0 to 255, as colours and attributes are
-    if (number >= 100) Add(static_cast<char>('0' + number / 100));
-    if (number >= 10) Add(static_cast<char>('0' + number / 10 % 10));
-    Add(static_cast<char>('0' + number % 10));
+    const Decimal& decimal = kDecimals[static_cast<size_t>(number)];
+    // All three copied, as many kept: no loop over the digits.
+    bytes[size] = decimal.digits[0];
+    bytes[size + 1] = decimal.digits[1];
+    bytes[size + 2] = decimal.digits[2];
+    size += decimal.length;
   }
 };
 
