@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/structure_format.hpp"
+#include "probe_folder.hpp"
 
 namespace {
 
@@ -67,19 +67,6 @@ RunResult RunOnce(const char* binary, const std::filesystem::path& folder) {
   return result;
 }
 
-std::vector<uint8_t> FullStructure() {
-  auto table = std::make_unique<areaedit::EntryTable>();
-  for (int i = 1; i <= areaedit::kSlotCount; ++i) {
-    areaedit::Entry& entry = (*table)[i];
-    entry.InUse = 1;
-    entry.IsDirectory = i <= 20 ? 1 : 0;
-    entry.Parent = static_cast<areaedit::EntryIndex>(i <= 20 ? 0 : 1 + i % 20);
-    entry.ListNumber = static_cast<int16_t>(i);
-    entry.Name.Assign("Entry " + std::to_string(i));
-  }
-  return areaedit::EncodeStructure(*table);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,21 +77,12 @@ int main(int argc, char** argv) {
   // The editor starts in the scratch folder, so a relative path would no longer lead to it.
   const std::string binary = std::filesystem::absolute(argv[1]).string();
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-  const std::vector<uint8_t> structure = FullStructure();
+  const std::vector<uint8_t> structure = areaedit::probe::FullStructure();
   std::vector<double> times;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
-    char pattern[] = "/tmp/areaedit-startup.XXXXXX";
-    const std::filesystem::path folder = mkdtemp(pattern);
-    {
-      std::FILE* file = std::fopen((folder / "vaskfile.dat").c_str(), "wb");
-      if (file == nullptr ||
-          std::fwrite(structure.data(), 1, structure.size(), file) != structure.size() ||
-          std::fclose(file) != 0) {
-        std::fprintf(stderr, "cannot write the structure file in %s\n", folder.c_str());
-        return 1;
-      }
-    }
+    const std::filesystem::path folder = areaedit::probe::FolderHolding(structure);
+    if (folder.empty()) return 1;
     const RunResult result = RunOnce(binary.c_str(), folder);
     std::filesystem::remove_all(folder);
     if (result.millisecondsToFrame < 0) {

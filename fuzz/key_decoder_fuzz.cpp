@@ -1,8 +1,9 @@
-// The key decoder on arbitrary terminal input: no crash, the same keys whether the
-// bytes come in one read or one byte a read, as the terminal gathers them (from a
-// paste's start on, all that follows in the same burst is decoded at once, since only
-// a burst's last end mark ends a paste), never a NUL character (it would pose as an
-// extended key), and no control byte in pasted text, which must not act as a key.
+// The key decoder on arbitrary terminal input: no crash, the same keys and status
+// answers whether the bytes come in one read or one byte a read, as the terminal
+// gathers them (from a paste's start on, all that follows in the same burst is decoded
+// at once, since only a burst's last end mark ends a paste), never a NUL character (it
+// would pose as an extended key), and no control byte in pasted text, which must not
+// act as a key.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!burst.empty()) areaedit::FeedKeys(split, burst, byByte);
   areaedit::ExpireKeys(whole, once);
   areaedit::ExpireKeys(split, byByte);
-  if (once != byByte) std::abort();
+  if (once != byByte || whole.StatusAnswers != split.StatusAnswers) std::abort();
   for (const Key& key : once) {
     if (key == Key::Char(0)) std::abort();
     if (key.kind == Key::Kind::PastedChar && (key.code < 0x20 || key.code == 0x7F)) std::abort();

@@ -14,6 +14,10 @@ constexpr size_t kLongestSequence = 32;
 constexpr std::string_view kPasteBeginNumber = "200";
 constexpr std::string_view kPasteBegin = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
+// The answers to a status request: ready, or a fault; either says the terminal has
+// read everything written before the request.
+constexpr std::string_view kStatusReady = "\x1b[0n";
+constexpr std::string_view kStatusFault = "\x1b[3n";
 
 // What the bytes at the front of the held ones come to.
 struct Step {
@@ -21,8 +25,9 @@ struct Step {
   size_t length = 0;      // bytes used up
   bool hasKey = false;
   Key key{};
-  bool discardRest = false;  // an over-long sequence: drop what is left of it
-  bool pasteBegins = false;  // the terminal's mark before pasted text
+  bool discardRest = false;   // an over-long sequence: drop what is left of it
+  bool pasteBegins = false;   // the terminal's mark before pasted text
+  bool statusAnswer = false;  // the terminal's answer to a status request
 };
 
 Step Wait() {
@@ -146,6 +151,16 @@ Step BeginPaste(size_t length) {
   return step;
 }
 
+Step StatusAnswer(size_t length) {
+  Step step = Drop(length);
+  step.statusAnswer = true;
+  return step;
+}
+
+bool IsStatusAnswer(std::string_view parameters, uint8_t final) {
+  return final == 'n' && (parameters == "0" || parameters == "3");
+}
+
 Step DecodeCsi(std::string_view held) {
   if (held.size() < 3) return Wait();
   if (At(held, 2) == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
@@ -172,6 +187,7 @@ Step DecodeCsi(std::string_view held) {
   if (i == intermediates && final == '~' && parameters == kPasteBeginNumber) {
     return BeginPaste(i + 1);
   }
+  if (i == intermediates && IsStatusAnswer(parameters, final)) return StatusAnswer(i + 1);
   Key key;
   return Finish(i + 1, i == intermediates && CsiKey(parameters, final, key), key);
 }
@@ -329,8 +345,14 @@ Step DecodePasted(const KeyDecoder& decoder, std::string_view held, size_t at,
                   const LastEndMark& last) {
   held.remove_prefix(at);
   if (held.starts_with(kPasteEnd)) return DecodeEndMark(at, last);
+  // The terminal may answer a status request amid a long paste it sends in parts.
+  if (held.starts_with(kStatusReady) || held.starts_with(kStatusFault)) {
+    return StatusAnswer(kStatusReady.size());
+  }
   const uint8_t first = At(held, 0);
-  if (first == kEsc) return kPasteEnd.starts_with(held) ? Wait() : Drop(1);
+  const bool mayContinue = kPasteEnd.starts_with(held) || kStatusReady.starts_with(held) ||
+                           kStatusFault.starts_with(held);
+  if (first == kEsc) return mayContinue ? Wait() : Drop(1);
   if (first < 0x20 || first == 0x7F) return Drop(1);
   if (first < 0x80) return Give(1, Key::Pasted(first));
   if (!decoder.Utf8) return Drop(1);
@@ -373,6 +395,7 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
     if (step.hasKey) keys.push_back(step.key);
     if (step.hasKey && step.key.kind == Key::Kind::PasteEnd) decoder.Pasting = false;
     if (step.pasteBegins) decoder.Pasting = true;
+    if (step.statusAnswer) ++decoder.StatusAnswers;
     decoder.Discarding = step.discardRest;
     at += step.length;
   }

@@ -38,6 +38,10 @@ struct KeyDecoder {
   bool Discarding = false;
   // Inside a bracketed paste: what comes is pasted text until the end mark.
   bool Pasting = false;
+  // The terminal's answers to a status request ("ESC [ 5 n") decoded so far:
+  // "ESC [ 0 n" (ready) or "ESC [ 3 n" (a fault). They are no keys, and a stray one
+  // has no effect but this count.
+  unsigned StatusAnswers = 0;
 };
 
 // Decodes bytes after what the decoder holds and appends the keys they complete to

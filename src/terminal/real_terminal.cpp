@@ -14,6 +14,7 @@
 #include "console/runtime_error.hpp"
 #include "terminal/frame_encoder.hpp"
 #include "terminal/key_decoder.hpp"
+#include "terminal/link_pacing.hpp"
 #include "terminal/size_notice.hpp"
 #include "terminal/terminal_profile.hpp"
 #include "terminal/tty_handover.hpp"
@@ -58,7 +59,8 @@ class RealTerminal final : public Terminal {
   // The frame is kept and sent when the next key wait begins with no input waiting:
   // while keys are typed ahead (a paste, a fast typist on a slow link) the frames
   // between them would be overwritten unseen, and the next one sent brings the
-  // terminal up to date with every row changed meanwhile.
+  // terminal up to date with every row changed meanwhile. So it is, too, while the
+  // terminal has not yet taken in the frame before (LinkPacing).
   void Show(const Frame& frame) override {
     cells_ = frame.cells;
     registers_ = frame.registers;
@@ -78,6 +80,7 @@ class RealTerminal final : public Terminal {
         const Key key = keys_.front();
         keys_.pop_front();
         if (key == Key::Char(kCtrlZ)) {
+          AwaitStatusAnswer();
           SuspendProcess();
           continue;
         }
@@ -86,7 +89,7 @@ class RealTerminal final : public Terminal {
         if (TooSmall() && key.kind != Key::Kind::Break) continue;
         return key;
       }
-      if (frameUnsent_ && !InputWaiting()) Paint();
+      if (frameUnsent_ && !InputWaiting()) PaintUnlessHeld();
       WaitForKeys();
     }
   }
@@ -106,6 +109,7 @@ class RealTerminal final : public Terminal {
     const bool paintLast = frameUnsent_ && !profile_.AlternateScreen && !leaving_;
     leaving_ = true;
     if (paintLast) Paint();
+    AwaitStatusAnswer();
     GiveTerminalBack();
   }
 
@@ -140,6 +144,16 @@ class RealTerminal final : public Terminal {
     return poll(&input, 1, 0) > 0;
   }
 
+  // While the terminal has not yet answered the request sent with a frame, the next
+  // frame waits (and gathers the rows that change meanwhile).
+  void PaintUnlessHeld() {
+    if (HoldMilliseconds(pacing_, LinkPacing::Clock::now()) > 0) {
+      pacing_.FrameHeld = true;
+    } else {
+      Paint();
+    }
+  }
+
   void Paint() {
     frameUnsent_ = false;
     out_.clear();
@@ -160,20 +174,56 @@ class RealTerminal final : public Terminal {
                   out_);
       unsentRows_ = 0;
       noticeShown_ = false;
+      SendPaced();
+      return;
     }
     Send(out_);
   }
 
-  // Blocks until bytes, a signal or the end of a lone Esc's wait.
+  void SendPaced() {
+    const auto now = LinkPacing::Clock::now();
+    const bool ask = !out_.empty() && AskWithFrame(pacing_, now);
+    if (ask) out_ += kStatusRequest;
+    Send(out_);
+    NoteFrameSent(pacing_, ask, now);
+  }
+
+  // An answer still on its way when the terminal is given back would reach the shell
+  // as typed text: it is awaited first (no longer than a held frame would wait).
+  void AwaitStatusAnswer() {
+    std::vector<Key> decoded;
+    for (int wait = HoldMilliseconds(pacing_, LinkPacing::Clock::now()); wait > 0;
+         wait = HoldMilliseconds(pacing_, LinkPacing::Clock::now())) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      char bytes[256];
+      const ssize_t got = poll(&input, 1, wait) > 0 ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+      if (got <= 0) break;
+      FeedKeys(decoder_, std::string_view(bytes, static_cast<size_t>(got)), decoded);
+      TakeAnswers();
+    }
+    keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+  }
+
+  void TakeAnswers() {
+    if (decoder_.StatusAnswers == answersTaken_) return;
+    answersTaken_ = decoder_.StatusAnswers;
+    NoteAnswer(pacing_, LinkPacing::Clock::now());
+  }
+
+  // Blocks until bytes, a signal, the end of a lone Esc's wait or of a held frame's.
   void WaitForKeys() {
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int timeout = decoder_.Pasting       ? kPastePauseMilliseconds
+    const int keyWait = decoder_.Pasting       ? kPastePauseMilliseconds
                         : AwaitsMore(decoder_) ? profile_.EscapeDelayMilliseconds
                                                : -1;
-    const int ready = poll(waits, 2, timeout);
+    const int hold = frameUnsent_ ? HoldMilliseconds(pacing_, LinkPacing::Clock::now()) : 0;
+    const bool holdEndsFirst = hold > 0 && (keyWait < 0 || hold < keyWait);
+    const int ready = poll(waits, 2, holdEndsFirst ? hold : keyWait);
     std::vector<Key> decoded;
-    if (ready == 0) ExpireKeys(decoder_, decoded);
+    if (ready == 0 && !holdEndsFirst) ExpireKeys(decoder_, decoded);
     if (ready > 0 && waits[0].revents != 0) ReadBytes(decoded);
+    TakeAnswers();
+    if (!decoded.empty()) NoteKeys(pacing_, LinkPacing::Clock::now());
     for (const Key& key : decoded) {
       if (!TooSmall() || key.kind == Key::Kind::Break || key == Key::Char(kCtrlZ)) {
         keys_.push_back(key);
@@ -222,6 +272,8 @@ class RealTerminal final : public Terminal {
   TerminalProfile profile_;
   TerminalShadow shadow_;
   KeyDecoder decoder_;
+  LinkPacing pacing_;
+  unsigned answersTaken_ = 0;
   std::deque<Key> keys_;
   std::string out_;
   // The last frame, kept to paint again after a resize or a stop.

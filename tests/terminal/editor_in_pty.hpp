@@ -44,6 +44,8 @@ struct LaunchOptions {
   bool background = false;
   // The editor's command line after its name.
   std::vector<std::string> arguments;
+  // Whether the terminal answers a status request, as terminals do.
+  bool answersStatus = true;
 };
 
 // The child's side: the environment, then the editor, or the shell that runs it.
@@ -117,6 +119,7 @@ class EditorInPty {
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    if (options.answersStatus) screen.AnswerTo(master_);
     tcgetattr(slave_, &initialMode);
     if (pipe(commands_) != 0) std::abort();
     child_ = fork();
@@ -180,6 +183,20 @@ class EditorInPty {
       int waiting = 0;
       return ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0;
     });
+  }
+
+  // Bytes the terminal sent that nobody has read (after the editor's end: what the
+  // shell would read as typed). Counted in raw mode: a line not yet ended counts too.
+  int UnreadInput() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    termios raw = mode;
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    int waiting = -1;
+    ioctl(slave_, FIONREAD, &waiting);
+    tcsetattr(slave_, TCSANOW, &mode);
+    return waiting;
   }
 
   // To the job shell, once the editor has stopped.

@@ -210,6 +210,41 @@ TEST(KeyDecoder, OnlyTheLastEndMarkEndsAPaste) {
   }
 }
 
+// The terminal's answers to a status request are counted and are no keys, wherever
+// they come and however the reads split them; lookalikes are no answers.
+TEST(KeyDecoder, StatusAnswersAreCountedAndAreNoKeys) {
+  const struct {
+    const char* what;
+    std::vector<std::string> reads;
+    std::vector<Key> keys;
+    unsigned answers;
+  } cases[] = {
+      {"ready", {"\x1b[0n"}, {}, 1},
+      {"a fault", {"\x1b[3n"}, {}, 1},
+      {"between keys", {"\x1b[B\x1b[0n\x1b[Bx"}, {X(scan::Down), X(scan::Down), C('x')}, 1},
+      {"after a lone Esc", {"\x1b\x1b[0n"}, {C(27)}, 1},
+      {"split after its Esc, within the wait", {"\x1b", "[0", "n"}, {}, 1},
+      {"two", {"\x1b[0n", "\x1b[0n"}, {}, 2},
+      {"amid a paste", {"\x1b[200~a\x1b[0nb\x1b[201~"}, {P('a'), P('b'), kPasteEnd}, 1},
+      {"the request itself", {"\x1b[5nx"}, {C('x')}, 0},
+      {"other parameters", {"\x1b[0;1n\x1b[?0n\x1b[00nx"}, {C('x')}, 0},
+  };
+  for (const auto& test : cases) {
+    for (const bool byteByByte : {false, true}) {
+      std::vector<std::string> reads = test.reads;
+      if (byteByByte) {
+        reads.clear();
+        for (const std::string& read : test.reads)
+          for (char c : read) reads.emplace_back(1, c);
+      }
+      KeyDecoder decoder;
+      EXPECT_EQ(Show(Decode(decoder, reads)), Show(test.keys)) << test.what;
+      EXPECT_EQ(decoder.StatusAnswers, test.answers) << test.what;
+      EXPECT_FALSE(AwaitsMore(decoder)) << test.what;
+    }
+  }
+}
+
 TEST(KeyDecoder, DescribedSequencesComeFirstAndAreWaitedFor) {
   KeyDecoder decoder;
   decoder.Known = {{"\x1b[Z", X(0x0F)}, {"\x1bOx9", X(scan::F12)}};

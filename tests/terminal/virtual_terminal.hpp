@@ -2,9 +2,11 @@
 // A terminal emulator in memory (libvterm) that the tests feed the editor's output
 // into, and the comparison of its screen with the console's cells.
 
+#include <unistd.h>
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +52,13 @@ class VirtualTerminal {
   }
   void Resize(int columns, int rows) { vterm_set_size(vt_.get(), rows, columns); }
 
+  // What the terminal says back (its answers to the program's requests) goes to fd, as
+  // a terminal writes it to the program's input.
+  void AnswerTo(int fd) {
+    answerFd_ = fd;
+    vterm_output_set_callback(vt_.get(), &VirtualTerminal::OnOutput, this);
+  }
+
   VTermScreenCell CellAt(int x, int y) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
@@ -84,6 +93,11 @@ class VirtualTerminal {
     return 1;
   }
 
+  static void OnOutput(const char* bytes, size_t length, void* user) {
+    const int fd = static_cast<VirtualTerminal*>(user)->answerFd_;
+    if (write(fd, bytes, length) != static_cast<ssize_t>(length)) std::abort();
+  }
+
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
@@ -91,6 +105,7 @@ class VirtualTerminal {
   bool ignoreAlternate_ = false;
   std::string held_;
   bool cursorVisible_ = true;
+  int answerFd_ = -1;
 };
 
 inline constexpr uint8_t kFullBlock = 0xDB;
