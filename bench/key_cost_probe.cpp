@@ -159,6 +159,18 @@ int main() {
                {Key::Char('n'), "N"},
                {Key::Char('n'), "N again"},
            });
+  // The worst case for / and N: nothing matches, so the walk goes through the whole
+  // tree and sorts every group the listings have not sorted yet.
+  RunProbe("1000 entries in 20 directories, a find that matches nothing", FillTwentyBranches,
+           {
+               {kDown},
+               {Key::Char('/')},
+               {Key::Char('q')},
+               {kEnter, "Enter after / finding nothing, first find"},
+               {kDown},
+               {Key::Char('n'), "N finding nothing again"},
+               {kDown},
+           });
   RunProbe("1000 entries in the MainDirectory", FillOneWideDirectory,
            {
                {kDown},

@@ -137,7 +137,6 @@ SortedChildren& SortedListings(EditorState& state) {
     GroupChildren(Table(state), sorted);
     listings.Grouped = Table(state);
   }
-  ++listings.Regroupings;
   CountChildren(sorted, listings.Counts);
   return sorted;
 }
@@ -145,16 +144,6 @@ SortedChildren& SortedListings(EditorState& state) {
 const ChildCounts& ChildCountsNow(EditorState& state) {
   SortedListings(state);
   return state.Listings.Counts;
-}
-
-const TreeOrder& TreeOrderNow(EditorState& state) {
-  TableListings& listings = state.Listings;
-  SortedChildren& sorted = SortedListings(state);
-  if (Renew(listings.Order, listings.Regroupings)) {
-    SortEveryGroup(Table(state), sorted);
-    OrderTree(sorted, listings.Order.Value);
-  }
-  return listings.Order.Value;
 }
 
 void InitDisplayDefaults() {

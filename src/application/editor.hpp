@@ -32,8 +32,8 @@ struct UnshownMatch {
 };
 
 // What the listings are worked out from, kept while the table does not change: every
-// turn lists its directory and draws the children's counts, and / and N walk the whole
-// tree, but only a command, U, R and P change the table. Each of them counts its change
+// turn lists its directory and draws the children's counts, and / and N walk the tree in
+// listing order, but only a command, U, R and P change the table. Each of them counts its change
 // (NoteTableChanged), and what was worked out before it is worked out again when next
 // asked for.
 template <typename T>
@@ -49,9 +49,7 @@ struct TableListings {
   // The table as Sorted last saw it: after a change only the groups it touched are
   // sorted again (RegroupChildren).
   EntryTable Grouped;
-  uint32_t Regroupings = 0;  // how often the groups changed; Order is kept against it
   ChildCounts Counts;
-  KeptUntilChange<TreeOrder> Order;
 };
 
 struct EditorState {
@@ -104,7 +102,5 @@ void NoteTableChanged(EditorState& state);
 SortedChildren& SortedListings(EditorState& state);
 // Every directory's children counted, for the table as it is now.
 const ChildCounts& ChildCountsNow(EditorState& state);
-// The whole tree in the order / and N walk it, for the table as it is now.
-const TreeOrder& TreeOrderNow(EditorState& state);
 
 }  // namespace areaedit

@@ -53,4 +53,11 @@ void OrderTree(const SortedChildren& sorted, TreeOrder& order);
 EntryIndex FindAfter(const EntryTable& table, const TreeOrder& order, EntryIndex after,
                      const FindPattern& pattern);
 
+// What FindAfter gives for table's TreeOrder, found by walking the tree in that order
+// from `after` only as far as the match: groups are sorted as the walk enters them
+// (SortedChildrenOf), so a match near the start costs a few groups, not the whole tree.
+// sorted must have been grouped from table as it is now.
+EntryIndex FindInTreeAfter(const EntryTable& table, SortedChildren& sorted, EntryIndex after,
+                           const FindPattern& pattern);
+
 }  // namespace areaedit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,46 @@ TEST(FindAfter, StartsAfterTheGivenEntryWrapsRoundAndEndsWithIt) {
   EXPECT_EQ(FindAfter(table, order, 1, ParseFindText("nothing")), 0);
   TreeOrder empty;
   EXPECT_EQ(FindAfter(table, empty, 1, games), 0);
+}
+
+// The walk that sorts only the groups it enters finds what FindAfter finds in the whole
+// tree's order, from every start (the MainDirectory, entries in the tree, free slots,
+// entries in a Parent loop or below a free slot) in random tables whose names are often
+// alike but for case, with groups left unsorted, some sorted beforehand.
+TEST(FindInTreeAfter, FindsWhatFindAfterFindsInTheWholeOrder) {
+  std::mt19937 random(2512);
+  const char* const names[] = {"games", "Games", "GAMES", "tools", "Tools 2", "", "misc"};
+  const FindPattern patterns[] = {ParseFindText(""), ParseFindText("game"), ParseFindText("tools"),
+                                  ParseFindText("#3"), ParseFindText("nothing")};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    EntryTable table{};
+    const int used = 1 + static_cast<int>(random() % 120);
+    for (int slot = 1; slot <= used; ++slot) {
+      const int kind = static_cast<int>(random() % 10);
+      const EntryIndex parent = kind == 0   ? EntryIndex(used + 5)  // a free slot
+                                : kind == 1 ? EntryIndex(-3)
+                                : kind < 5  ? MainDirectory
+                                            : EntryIndex(1 + random() % used);  // loops too
+      Put(table, slot, names[random() % std::size(names)], parent, random() % 3 != 0,
+          int16_t(random() % 5));
+      if (random() % 15 == 0) table[slot].InUse = 0;
+    }
+    TreeOrder order;
+    OrderTree(table, order);
+    SortedChildren sorted;
+    GroupChildren(table, sorted);
+    for (int p = 0; p <= used; p += 1 + static_cast<int>(random() % 7)) {
+      SortedChildrenOf(sorted, table, EntryIndex(p));
+    }
+    for (const FindPattern& pattern : patterns) {
+      for (int after = 0; after <= used + 6; ++after) {
+        ASSERT_EQ(FindInTreeAfter(table, sorted, EntryIndex(after), pattern),
+                  FindAfter(table, order, EntryIndex(after), pattern))
+            << "after " << after << " finding '" << pattern.Fragment.View() << "'";
+      }
+    }
+  }
 }
 
 TEST(CheckMake, RefusesAFullTableBeforeAFullDirectory) {

@@ -80,7 +80,7 @@ EntryIndex SearchStart(EditorState& state) {
 AfterKey GoToNextMatch(EditorState& state) {
   const EntryTable& table = Table(state);
   const EntryIndex found =
-      FindAfter(table, TreeOrderNow(state), SearchStart(state), state.LastFind);
+      FindInTreeAfter(table, SortedListings(state), SearchStart(state), state.LastFind);
   if (found == 0) {
     Beep();
     ExplainAndWait({"Nothing found for", PatternText(state.LastFind).View()});

@@ -209,7 +209,9 @@ void AppendBranch(const EntryTable& table, EntryIndex parent, std::vector<EntryI
 }
 
 // What the editor keeps between changes (every directory's sorted children and their
-// counts, and the tree's order for / and N) is what the table as it is now gives.
+// counts) is what the table as it is now gives, and / and N walk the tree in the order
+// the listings give it: an empty text matches every entry, so each find from an entry
+// goes to the next one in that order.
 void ExpectListingsAsFresh(EditorState& state) {
   const EntryTable& table = *state.table;
   SortedChildren& kept = SortedListings(state);
@@ -225,10 +227,13 @@ void ExpectListingsAsFresh(EditorState& state) {
   ASSERT_EQ(ChildCountsNow(state).Of, counted.Of);
   std::vector<EntryIndex> order;
   AppendBranch(table, MainDirectory, order);
-  const TreeOrder& keptOrder = TreeOrderNow(state);
-  ASSERT_EQ(std::vector<EntryIndex>(keptOrder.Entries.begin(),
-                                    keptOrder.Entries.begin() + keptOrder.Count),
-            order);
+  const FindPattern everything = ParseFindText("");
+  ASSERT_EQ(FindInTreeAfter(table, kept, MainDirectory, everything),
+            order.empty() ? 0 : order.front());
+  for (size_t p = 0; p < order.size(); ++p) {
+    ASSERT_EQ(FindInTreeAfter(table, kept, order[p], everything), order[(p + 1) % order.size()])
+        << "after " << order[p];
+  }
 }
 
 TEST(Undo, RandomSessionsComeBackToTheLoadedBytesAndRedoToTheirEnd) {
