@@ -146,6 +146,46 @@ TEST_F(WritersLockFileTest, NothingPlantedAtItsNameBlocksOrMisleadsAWriter) {
   }
 }
 
+// In a board folder shared by a group of operators, the lock file takes the file's
+// group and lets the group in: beside a reader, root and an operator of the group
+// exclude each other.
+TEST_F(WritersLockFileTest, TheFilesGroupOfWritersSharesIt) {
+  if (!RunsAsTwoUsers()) return;
+  constexpr gid_t kOperators = 4321;
+  ASSERT_EQ(chown(".", 0, kOperators), 0);
+  ASSERT_EQ(chmod(".", 02775), 0);
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(chown(kFile, 0, kOperators), 0);
+  ASSERT_EQ(chmod(kFile, 0664), 0);
+  ChildHolder reader([] { return HoldAsNobody(kFile, O_RDONLY, F_RDLCK); });
+  ASSERT_GT(reader.pid, 0);
+  const auto operatorsLock = [] {
+    int status = 0;
+    return ReportOfChild(
+        [] {
+          if (!ActAsOrdinaryUser({kOperators})) return std::string("not made an operator");
+          StructureFolder folder;
+          if (folder.Open(kFile)) return std::string("not opened");
+          const LockResult lock = folder.LockForWriting();
+          return std::to_string(static_cast<int>(lock.Outcome)) + " " + lock.LockFileProblem;
+        },
+        status);
+  };
+  const std::string held = std::to_string(static_cast<int>(LockOutcome::HeldElsewhere)) + " ";
+  const std::string taken = std::to_string(static_cast<int>(LockOutcome::Taken)) + " ";
+  {
+    StructureFolder root;
+    ASSERT_FALSE(root.Open(kFile));
+    ASSERT_EQ(root.LockForWriting().Outcome, LockOutcome::Taken);
+    struct stat made {};
+    ASSERT_EQ(lstat((std::string(".vaskfile.history/") + kWritersLockName).c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0660u);
+    EXPECT_EQ(made.st_gid, kOperators);
+    EXPECT_EQ(operatorsLock(), held) << "root holds it";
+  }
+  EXPECT_EQ(operatorsLock(), taken) << "root let go";
+}
+
 // Whoever may open the lock file could write the structure file anyway, and whoever
 // may only read that cannot open it at all.
 TEST(WritersLockMode, GivesEachClassReadAndWriteOnlyWhereItMayWriteTheFile) {
