@@ -1,15 +1,16 @@
 // A held key on a slow link: how long after the last key the terminal shows the last
 // screen, and how many bytes the editor sent for the keys.
 //   slow_link_probe AREAEDIT_BINARY [BITS_PER_SECOND] [KEYS] [KEYS_PER_SECOND] [ANSWERS]
-//                   [flat]
+//                   [flat|tree] [ANSWER_DELAY_MS]
 // The editor runs on an 80x25 pseudo-terminal in a folder holding 1000 entries, 20
-// directories at the top. The start picture is read at full speed; then KEYS Downs
-// (default 20) are typed at KEYS_PER_SECOND (default 30) while the terminal side reads
-// the editor's output at BITS_PER_SECOND (default 9600, ten bits a byte as on a serial
-// line) and feeds it to libvterm, which answers the editor's status requests the way a
-// terminal does (ANSWERS 0: a terminal that never answers). Once the output has been
-// quiet for two seconds the screen shown is the last one; the figure is when it first
-// showed, counted from the last key.
+// directories at the top (flat: all at the top). The start picture is read at full speed; then KEYS
+// Downs (default 20) are typed at KEYS_PER_SECOND (default 30) while the terminal side reads the
+// editor's output at BITS_PER_SECOND (default 9600, ten bits a byte as on a serial line) and feeds
+// it to libvterm, which answers the editor's status requests the way a terminal does (ANSWERS 0: a
+// terminal that never answers). Once the output has been quiet for two seconds the screen shown is
+// the last one; the figure is when it first showed, counted from the last key. ANSWER_DELAY_MS
+// holds each answer back that long, as the way back of a far link would (keys and output are not
+// delayed: on such a link both add the same time whatever the editor does).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,13 +62,26 @@ struct Probe {
   int master = -1;
   VTerm* vt = nullptr;
   bool answers = true;
+  double answerDelay = 0;  // seconds: the way back of a far link
+  std::vector<std::pair<Clock::time_point, std::string>> answersDue;
   std::string written;  // everything the editor wrote since the first key
   size_t requests = 0;
 
   static void OnOutput(const char* bytes, size_t length, void* user) {
     auto* self = static_cast<Probe*>(user);
     if (!self->answers) return;
-    if (write(self->master, bytes, length) != static_cast<ssize_t>(length)) std::abort();
+    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(self->answerDelay));
+    self->answersDue.emplace_back(due, std::string(bytes, length));
+  }
+
+  void SendAnswersDue() {
+    while (!answersDue.empty() && answersDue.front().first <= Clock::now()) {
+      const std::string& bytes = answersDue.front().second;
+      if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+      answersDue.erase(answersDue.begin());
+    }
   }
 
   // Reads at most `budget` bytes that are waiting, feeds them to the screen.
@@ -90,6 +105,7 @@ struct Options {
   double keysPerSecond = 30;
   bool answers = true;
   bool flat = false;
+  double answerDelay = 0;
 };
 
 int Run(const char* binary, const std::filesystem::path& folder, const Options& options) {
@@ -98,6 +114,7 @@ int Run(const char* binary, const std::filesystem::path& folder, const Options& 
   size.ws_col = 80;
   Probe probe;
   probe.answers = options.answers;
+  probe.answerDelay = options.answerDelay;
   const pid_t child = forkpty(&probe.master, nullptr, nullptr, &size);
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -148,6 +165,7 @@ int Run(const char* binary, const std::filesystem::path& folder, const Options& 
         SecondsBetween(lastKey, now) > 2.0) {
       break;
     }
+    probe.SendAnswersDue();
     usleep(1000);
   }
   if (write(probe.master, "\x03", 1) != 1) return 1;
@@ -168,11 +186,15 @@ int Run(const char* binary, const std::filesystem::path& folder, const Options& 
        at = probe.written.find("\x1b[5n", at + 1)) {
     ++probe.requests;
   }
+  const std::string late =
+      options.answerDelay > 0
+          ? ", answers " + std::to_string(std::lround(options.answerDelay * 1000)) + " ms late"
+          : "";
   std::printf(
-      "%.0f bit/s, %d Downs at %.0f a second%s%s: last screen %.2f s after the last key, %zu bytes "
-      "(%zu status requests)\n",
+      "%.0f bit/s, %d Downs at %.0f a second%s%s%s: last screen %.2f s after the last key, "
+      "%zu bytes (%zu status requests)\n",
       options.bitsPerSecond, options.keys, options.keysPerSecond,
-      options.flat ? " in a listing of 1000" : "",
+      options.flat ? " in a listing of 1000" : "", late.c_str(),
       options.answers ? "" : ", terminal never answers",
       std::max(0.0, SecondsBetween(lastKey, shown)), probe.written.size(), probe.requests);
   return 0;
@@ -184,7 +206,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s AREAEDIT_BINARY [BITS_PER_SECOND] [KEYS] [KEYS_PER_SECOND] "
-                 "[ANSWERS] [flat]\n",
+                 "[ANSWERS] [flat|tree] [ANSWER_DELAY_MS]\n",
                  argv[0]);
     return 2;
   }
@@ -195,6 +217,7 @@ int main(int argc, char** argv) {
   if (argc > 4) options.keysPerSecond = std::atof(argv[4]);
   if (argc > 5) options.answers = std::atoi(argv[5]) != 0;
   if (argc > 6) options.flat = std::string_view(argv[6]) == "flat";
+  if (argc > 7) options.answerDelay = std::atof(argv[7]) / 1000;
   const std::filesystem::path folder =
       areaedit::probe::FolderHolding(areaedit::probe::FullStructure(options.flat));
   if (folder.empty()) return 1;
