@@ -287,26 +287,39 @@ TEST_F(AreactlEdits, WritingUnlockedBesideAReaderIsSaidNamingTheReader) {
 }
 
 // A reader's lock lets one writer in and no second: while a writer holds the file
-// beside it, areactl is refused as beside any writer, --wait waits in vain, and nothing
-// is written.
+// beside it, areactl is refused as beside any writer, and nothing is written; --wait
+// waits for that writer, and only for it.
 TEST_F(AreactlEdits, BesideAReaderASecondWriterIsRefusedAllTheSame) {
   const Bytes original = testing::File({List("Files", 0, 3)});
   WriteFile("vaskfile.dat", original);
   ReadLockHolder reader("vaskfile.dat");
   ASSERT_GT(reader.pid, 0) << "the reader could not take its lock";
-  ChildHolder writer([] {
+  std::optional<ChildHolder> writer;
+  writer.emplace([] {
     static StructureFolder folder;
     return !folder.Open("vaskfile.dat") && folder.LockForWriting().Outcome == LockOutcome::Taken;
   });
-  ASSERT_GT(writer.pid, 0) << "the first writer was not let in";
+  ASSERT_GT(writer->pid, 0) << "the first writer was not let in";
   const AreactlResult refused = RunTool({"renumber", "Files", "4"});
   EXPECT_EQ(refused.code, 75);
   EXPECT_EQ(refused.err, "areactl: vaskfile.dat: cannot write: another program (process " +
-                             std::to_string(writer.pid) +
+                             std::to_string(writer->pid) +
                              ") holds it for writing, one writer at a time; nothing was changed "
                              "(--wait waits for it)\n");
   EXPECT_EQ(RunTool({"renumber", "--wait=1", "Files", "4"}).code, 75) << "waited, in vain";
   EXPECT_EQ(ReadFile("vaskfile.dat"), original);
+  // Waiting longer, it gets the file once the writer lets go, the reader still there.
+  const std::string waiting = std::string(AREACTL_PATH) +
+                              " renumber --wait=30 Files 4 >/dev/null 2>&1 </dev/null; echo $? "
+                              ">waited.rc";
+  FILE* run = popen(waiting.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  usleep(300 * 1000);
+  EXPECT_FALSE(Exists("waited.rc")) << "waits while the writer holds the file";
+  writer.reset();
+  pclose(run);
+  EXPECT_EQ(ReadFile("waited.rc"), Chars("0\n"));
+  EXPECT_EQ(ReadFile("vaskfile.dat"), testing::File({List("Files", 0, 4)}));
 }
 
 // Someone who may write the folder puts a link of their own where the file was, to a
