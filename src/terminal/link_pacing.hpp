@@ -10,12 +10,12 @@
 // into the one sent when the answer comes: a key held down on a slow link then shows
 // its last screen one or two frames after the last key, not after every frame between.
 //
-// A request costs 4 bytes there and 4 back, so one goes out only while keys come
-// faster than anyone types (within kFastKeys of the key before, or within the time the
-// last answer took, on a link seen to be slow), never for keys typed one by one; and once an answer
-// came before any frame had to wait (the link keeps up), none goes out for kKeptUpRest. A terminal
-// that does not answer holds a frame for kHoldLimit once: no request goes out again until an answer
-// comes.
+// A request costs 4 bytes there and 4 back, so one goes out only while keys come as
+// fast as a held key repeats (within kFastKeys of the key before, or within the time
+// the last answer took, on a link seen to be slow), never for keys pressed one by one;
+// and once an answer came before any frame had to wait (the link keeps up), none goes
+// out for kKeptUpRest. A terminal that does not answer holds a frame for kHoldLimit
+// once: no request goes out again until an answer comes.
 
 #include <chrono>
 
@@ -33,7 +33,9 @@ struct LinkPacing {
   bool FrameHeld = false;                           // a frame has waited for the awaited answer
 };
 
-inline constexpr std::chrono::milliseconds kFastKeys{60};
+// A held key repeats every 30 to 90 ms (25 to 33 a second on most systems, about 11 by
+// default on some); keys pressed one by one come further apart.
+inline constexpr std::chrono::milliseconds kFastKeys{120};
 inline constexpr std::chrono::milliseconds kHoldLimit{1000};
 inline constexpr std::chrono::milliseconds kKeptUpRest{1000};
 

@@ -23,7 +23,7 @@ bool KeyAndFrame(LinkPacing& pacing, int key) {
 
 TEST(LinkPacing, KeysTypedOneByOneNeverAsk) {
   LinkPacing pacing;
-  for (int key = 0; key < 10'000; key += 150) EXPECT_FALSE(KeyAndFrame(pacing, key)) << key;
+  for (int key = 0; key < 10'000; key += 200) EXPECT_FALSE(KeyAndFrame(pacing, key)) << key;
 }
 
 // A held key: its second frame asks, later ones wait for the answer (no longer than the
@@ -74,7 +74,8 @@ TEST(LinkPacing, ASlowLinkWidensWhatCountsAsFast) {
   pacing.FrameHeld = true;
   NoteAnswer(pacing, At(600));
   EXPECT_FALSE(AskWithFrame(pacing, At(610))) << "no key since the last frame";
-  EXPECT_FALSE(KeyAndFrame(pacing, 700)) << "160 ms: slower than the link's 60 now";
+  EXPECT_FALSE(KeyAndFrame(pacing, 700))
+      << "160 ms: slower than a held key, and the link took 60 ms now";
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(SlowLink, AHeldKeySendsItsLastScreenNotEveryFrame) {
       editor.Send(kDown);
       console.Press(Key::Extended(scan::Down));
       ExpectSameScreen(editor, console, "Down " + std::to_string(i + 1));
-      std::this_thread::sleep_for(100ms);  // as a person presses keys
+      std::this_thread::sleep_for(250ms);  // as a person presses keys
     }
     oneByOne = editor.Written().size() - start;
     EXPECT_EQ(Count(editor.Written(), kStatusRequest), 0u);
