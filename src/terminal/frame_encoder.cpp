@@ -248,13 +248,23 @@ void WriteRowEitherWay(RowChange& row, int step, int y, FrameWriter& writer) {
   }
 }
 
-void EncodeRow(const Frame& frame, int y, bool repaint, bool drawnFromKnown, FrameWriter& writer) {
+// How a row is compared: every cell written (the screen is not known), or the cells
+// compared with what the terminal shows, or only those that differ from the console
+// cells the row was drawn from; and whether cells that moved along the row may be moved
+// by the terminal (not where the shadow holds a clear screen rather than the last frame).
+struct RowEncoding {
+  bool paintAll;
+  bool drawnFromKnown;
+  bool mayMove;
+};
+
+void EncodeRow(const Frame& frame, int y, RowEncoding how, FrameWriter& writer) {
   Cell* drawnFrom = &writer.shadow.DrawnFrom[y * kScreenWidth];
   RowChange row;
-  CompareRow(frame, y, repaint, drawnFromKnown ? drawnFrom : nullptr, writer, row);
+  CompareRow(frame, y, how.paintAll, how.drawnFromKnown ? drawnFrom : nullptr, writer, row);
   std::copy_n(&frame.cells[y * kScreenWidth], kScreenWidth, drawnFrom);
   if (row.firstChanged < 0) return;
-  const int step = repaint || !writer.style.InsertDeleteCharacters
+  const int step = !how.mayMove || !writer.style.InsertDeleteCharacters
                        ? 0
                        : MovedStep(row, &writer.shadow.Cells[y * kScreenWidth]);
   if (step == 0) {
@@ -297,21 +307,64 @@ OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,
   return style;
 }
 
+namespace {
+
+// The background of most of the frame's blanks, or kDefaultColour where it has none.
+uint32_t CommonestBlankBackground(const Frame& frame, const OutputStyle& style,
+                                  const TextColours& colours) {
+  // The blanks of each background, for the few backgrounds a frame has.
+  constexpr int kMostBackgrounds = 16;
+  uint32_t backgrounds[kMostBackgrounds];
+  int counts[kMostBackgrounds] = {};
+  int kinds = 0;
+  for (const Cell& cell : frame.cells) {
+    const ShownCell wanted = WantedCell(cell, style, colours);
+    if (wanted.Character != 0x20 || wanted.Look.Foreground != kAnyColour) continue;
+    int k = 0;
+    while (k < kinds && backgrounds[k] != wanted.Look.Background) ++k;
+    if (k == kinds) {
+      if (kinds == kMostBackgrounds) continue;
+      backgrounds[kinds++] = wanted.Look.Background;
+    }
+    ++counts[k];
+  }
+  const int most = static_cast<int>(std::max_element(counts, counts + kinds) - counts);
+  return kinds == 0 ? kDefaultColour : backgrounds[most];
+}
+
+// Clears the screen for a frame painted whole. Where the terminal clears in the current
+// background, in that of most of the frame's blanks, which then need not be sent: true,
+// and the shadow holds the cleared screen. Otherwise every cell must be written: false.
+bool ClearScreen(const Frame& frame, FrameWriter& writer) {
+  TerminalShadow& shadow = writer.shadow;
+  shadow.CursorX = 0;
+  shadow.CursorY = 0;
+  if (!writer.style.ClearInBackground) {
+    writer.out += "\x1b[0m\x1b[H\x1b[2J";
+    shadow.Current = Pen{};
+    shadow.CurrentKnown = true;
+    return false;
+  }
+  const uint32_t background = CommonestBlankBackground(frame, writer.style, shadow.Colours);
+  shadow.CurrentKnown = false;  // a reset first, then the background
+  AppendPen({kAnyColour, background, kAnyFlags}, writer);
+  writer.out += "\x1b[H\x1b[2J";
+  shadow.Cells.fill({0x20, {kAnyColour, background, kAnyFlags}});
+  return true;
+}
+
+}  // namespace
+
 void EncodeFrame(const Frame& frame, const OutputStyle& style, TerminalShadow& shadow,
                  std::string& out) {
   const bool tintsChanged = UpdateColours(frame.registers, style.Colours, shadow);
   const bool repaint = !shadow.CellsKnown;
-  if (repaint) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    shadow.Current = Pen{};
-    shadow.CurrentKnown = true;
-    shadow.CursorX = 0;
-    shadow.CursorY = 0;
-  }
   FrameWriter writer{style, shadow, out};
+  const bool cleared = repaint && ClearScreen(frame, writer);
+  const RowEncoding how{repaint && !cleared, !repaint && !tintsChanged, !repaint};
   const uint32_t rows = repaint || tintsChanged ? kEveryRow : frame.changedRows;
   for (int y = 0; y < kScreenHeight; ++y) {
-    if ((rows >> y) & 1) EncodeRow(frame, y, repaint, !repaint && !tintsChanged, writer);
+    if ((rows >> y) & 1) EncodeRow(frame, y, how, writer);
   }
   SetLineDrawing(false, writer);
   shadow.CellsKnown = true;

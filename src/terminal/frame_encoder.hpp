@@ -35,6 +35,10 @@ struct OutputStyle {
   // the current background colour.
   bool EraseCharacters = false;
   bool EraseLineEnd = false;
+  // Whether clearing the screen (ED) fills it with the current background colour, as
+  // terminals that erase in it do: a frame painted whole then starts from a screen
+  // cleared in the background of most of its blanks, and sends none of those.
+  bool ClearInBackground = false;
   // Whether the terminal inserts a blank at the cursor (ICH) and deletes the character
   // there (DCH), moving the rest of the row: a run of cells that moved one cell along a
   // row, as typing into the middle of a line moves them, is then moved by the terminal

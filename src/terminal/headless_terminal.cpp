@@ -6,6 +6,7 @@ OutputStyle XtermStyle(ColourMode mode) {
   OutputStyle style = MakeOutputStyle(mode, GlyphSet::Unicode);
   style.EraseCharacters = true;
   style.EraseLineEnd = true;
+  style.ClearInBackground = true;
   style.InsertDeleteCharacters = true;
   style.RepeatCharacter = true;
   return style;

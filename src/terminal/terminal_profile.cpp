@@ -95,6 +95,7 @@ OutputStyle ChooseOutput(const TerminalEnvironment& environment, bool described,
   const bool backgroundErase = TerminfoFlag("bce");
   style.EraseCharacters = backgroundErase && TerminfoString("ech") == "\x1b[%p1%dX";
   style.EraseLineEnd = backgroundErase && TerminfoString("el") == "\x1b[K";
+  style.ClearInBackground = backgroundErase;
   // The encoder sends both with the count left out, which means one.
   style.InsertDeleteCharacters =
       (TerminfoString("ich1") == "\x1b[@" || TerminfoString("ich") == "\x1b[%p1%d@") &&

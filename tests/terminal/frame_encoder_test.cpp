@@ -468,8 +468,9 @@ struct EncodedScreen {
 };
 
 // A long run of random frames (text, blank runs in several backgrounds, blocks, moves
-// of the cursor), each fed into libvterm: with erasing and without it, the screen is
-// the console's, cell for cell, after every frame, and erasing never costs more.
+// of the cursor), now and then painted whole as after a resize, each fed into libvterm:
+// with erasing (and clearing in a background) and without it, the screen is the
+// console's, cell for cell, after every frame, and erasing costs less.
 TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
   ConsoleSession session;
   LoadPalette();
@@ -478,6 +479,7 @@ TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
   EncodedScreen erasing(plain.style);
   erasing.style.EraseCharacters = true;
   erasing.style.EraseLineEnd = true;
+  erasing.style.ClearInBackground = true;
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t below) {
     seed = seed * 1103515245u + 12345u;
@@ -498,10 +500,15 @@ TEST(FrameEncoder, ErasingAndPlainBlanksShowTheSameScreen) {
       }
     }
     MoveCursor(static_cast<int>(next(80)) + 1, static_cast<int>(next(25)) + 1);
+    if (frame % 50 == 49) plain.shadow.CellsKnown = erasing.shadow.CellsKnown = false;
     plain.Show();
     const std::string erasingOut = erasing.Show();
     ASSERT_EQ(plain.Difference(), "") << "plain, frame " << frame;
     ASSERT_EQ(erasing.Difference(), "") << "erasing, frame " << frame;
+    // Cleared in a background colour, not the terminal's own.
+    if (frame % 50 == 49) {
+      EXPECT_EQ(erasingOut.find("\x1b[0;48;2;"), 0u) << "frame " << frame;
+    }
     erasedToLineEnd = erasedToLineEnd || erasingOut.find("\x1b[K") != std::string::npos;
     erasedCharacters = erasedCharacters || erasingOut.find('X') != std::string::npos;
   }

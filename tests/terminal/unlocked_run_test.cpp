@@ -32,6 +32,8 @@ class UnlockedRun : public RealTerminal {
     }
     EditorInPty editor(folder_, {});
     EXPECT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("Your Selection:"); }));
+    // The prompt may arrive before the rows below it: the frame's last bytes too.
+    editor.PumpUntil([] { return false; }, std::chrono::milliseconds(150));
     std::vector<std::string> rows;
     for (int y = 0; y < kScreenHeight; ++y) rows.push_back(editor.screen.RowText(y, 80));
     editor.Send("\x1b");
