@@ -250,7 +250,10 @@ void LogToSystem(const ordered_json& record, const std::string& path) {
   if (record["generation"].is_number()) {
     line += "; the previous version is generation " + record["generation"].dump();
   }
-  openlog(record.value("program", std::string("areaedit")).c_str(), LOG_PID, LOG_USER);
+  // openlog keeps the pointer it is given until closelog, and syslog reads it: the ident
+  // must be a literal, never a temporary string's buffer.
+  const char* ident = record.value("program", std::string()) == "areactl" ? "areactl" : "areaedit";
+  openlog(ident, LOG_PID, LOG_USER);
   syslog(LOG_USER | LOG_NOTICE, "%s", Printable(line).c_str());
   closelog();
 }
