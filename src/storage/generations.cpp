@@ -47,10 +47,11 @@ bool ParseGenerationName(std::string_view name, Generation& generation) {
   const std::string_view time = name.substr(dash + 1, kTimeLength);
   uint64_t number = 0;
   std::tm parts{};
-  if (!Digits(name.substr(0, dash), number) || number == 0 || time[8] != 'T' ||
-      !Digits(time.substr(0, 4), parts.tm_year) || !Digits(time.substr(4, 2), parts.tm_mon) ||
-      !Digits(time.substr(6, 2), parts.tm_mday) || !Digits(time.substr(9, 2), parts.tm_hour) ||
-      !Digits(time.substr(11, 2), parts.tm_min) || !Digits(time.substr(13, 2), parts.tm_sec)) {
+  if (!Digits(name.substr(0, dash), number) || number == 0 || number > kHighestGenerationNumber ||
+      time[8] != 'T' || !Digits(time.substr(0, 4), parts.tm_year) ||
+      !Digits(time.substr(4, 2), parts.tm_mon) || !Digits(time.substr(6, 2), parts.tm_mday) ||
+      !Digits(time.substr(9, 2), parts.tm_hour) || !Digits(time.substr(11, 2), parts.tm_min) ||
+      !Digits(time.substr(13, 2), parts.tm_sec)) {
     return false;
   }
   parts.tm_year -= 1900;

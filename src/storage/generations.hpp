@@ -27,6 +27,13 @@ inline constexpr int kDaysKept = 30;
 inline constexpr int kGenerationsAlwaysKept = 50;
 inline constexpr int kMostGenerations = 1000;
 
+// The highest generation number: nine digits, more than a save a second keeps up in
+// thirty years. A name with a higher number (only planted by hand) is no generation:
+// it is neither listed, nor numbered after, nor pruned, so that no planted name can
+// make the next number wrap round to one that sorts first and is never shown. Once a
+// history has used this number, no further generation is kept (HistoryOutcome says so).
+inline constexpr uint64_t kHighestGenerationNumber = 999'999'999;
+
 struct Generation {
   uint64_t Number = 0;
   int64_t ReplacedAt = 0;  // seconds since 1970, UTC

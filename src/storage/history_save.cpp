@@ -85,6 +85,12 @@ HistoryOutcome HistorySave::Record(const StructureFolder& folder,
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   // One listing serves the new number and the pruning.
   std::vector<Generation> kept = ListGenerations(history_.Fd());
+  if (oldFd_ >= 0 && !kept.empty() && kept.back().Number >= kHighestGenerationNumber) {
+    Abandon();
+    outcome_.NotKept = history_.Name() + " has used generation number " +
+                       std::to_string(kHighestGenerationNumber) +
+                       ", the highest there is, so no further one is kept";
+  }
   if (oldFd_ >= 0) {
     const uint64_t number = kept.empty() ? 1 : kept.back().Number + 1;
     const std::string name = GenerationName(number, now);

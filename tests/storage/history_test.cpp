@@ -420,6 +420,49 @@ TEST_F(History, PruningKeepsTheLast30DaysAndAtLeastTheNewest50UpToTheCap) {
   }
 }
 
+// Whoever may write the history folder can plant a generation's name with any number.
+// None makes the next number wrap round to one that sorts first and is never listed:
+// a number past the highest is no generation at all, and once the highest is used the
+// save keeps none and says why. The save itself goes on either way.
+TEST_F(History, APlantedGenerationNumberNeverMakesTheNextOneWrapRound) {
+  const struct {
+    const char* planted;
+    uint64_t next;  // the number the next save keeps its replaced version under; 0: none
+  } cases[] = {
+      {"999999", 1000000},         {"999999998", 999999999}, {"999999999", 0},
+      {"1000000000", 2},           {"2147483647", 2},        {"18446744073709551615", 2},
+      {"18446744073709551616", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.planted);
+    std::filesystem::remove_all(kHistory);
+    WriteFile(kFile, GoldenBytes());
+    ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({3})), Overwrite::Allowed)
+                  .History.Generation,
+              1u);
+    WriteFile(std::string(kHistory) + "/" + c.planted + "-20261225T000000Z.dat", GoldenBytes());
+    const Bytes last = EncodeStructure(TableWithSlots({4}));
+    const SaveResult result = WriteFileSafely(kFile, last, Overwrite::Allowed);
+    EXPECT_EQ(result.Result, Status());
+    EXPECT_EQ(ReadFile(kFile), last);
+    EXPECT_EQ(result.History.Generation, c.next);
+    if (c.next == 0) {
+      EXPECT_EQ(result.History.NotKept,
+                ".vaskfile.history has used generation number 999999999, the highest there is, "
+                "so no further one is kept");
+    } else {
+      EXPECT_EQ(result.History.NotKept, "");
+    }
+    OpenHistory open;
+    const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+    ASSERT_FALSE(generations.empty());
+    EXPECT_EQ(generations.front().Number, 1u) << "nothing numbered before the first";
+    if (c.next != 0) {
+      EXPECT_EQ(generations.back().Number, c.next) << "the newest is listed";
+    }
+  }
+}
+
 // A kill at any step of a save (here one whose replaced file has no name left, as the
 // backup's name is held by a folder) leaves no part of a copy under a generation's
 // name, and the next save takes away what the kill left.
