@@ -158,4 +158,19 @@ Status ReadGeneration(int historyFd, const std::string& name, size_t limit,
   return failure;
 }
 
+std::string WhyGenerationUnread(int historyFd, const Generation& generation,
+                                const Status& failure) {
+  // Asked first: the system's reason is only told at once after the failed call.
+  const std::string reason = ErrorWithReason(failure);
+  struct stat status {};
+  if (fstatat(historyFd, generation.Name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(status.st_mode)) return "is a symbolic link, which is not followed";
+    if (S_ISFIFO(status.st_mode)) return "is not a regular file (a FIFO)";
+    if (S_ISDIR(status.st_mode)) return "is not a regular file (a folder)";
+    if (S_ISSOCK(status.st_mode)) return "is not a regular file (a socket)";
+    if (!S_ISREG(status.st_mode)) return "is not a regular file (a device)";
+  }
+  return "cannot be read: " + reason;
+}
+
 }  // namespace areaedit

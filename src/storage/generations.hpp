@@ -59,8 +59,14 @@ std::string GenerationName(uint64_t number, int64_t replacedAt);
 // all: the generations in the folder, oldest first, as ListGenerations gives them.
 int PruneGenerations(int historyFd, const std::vector<Generation>& all, int64_t now);
 
-// Reads the first limit bytes of the generation (fewer if it is shorter).
+// Reads the first limit bytes of the generation (fewer if it is shorter). Only a
+// regular file is read: a link is not followed, and a pipe or a device is refused.
 [[nodiscard]] Status ReadGeneration(int historyFd, const std::string& name, size_t limit,
                                     std::vector<uint8_t>& bytes, uint64_t& length);
+
+// Why generation could not be read, as failure (from ReadGeneration, just before) says,
+// in a message's words after "generation #41 ": "is a symbolic link, which is not
+// followed", "is not a regular file (a FIFO)", "cannot be read: Permission denied".
+std::string WhyGenerationUnread(int historyFd, const Generation& generation, const Status& failure);
 
 }  // namespace areaedit

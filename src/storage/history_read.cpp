@@ -111,7 +111,13 @@ Status ReadVersion(const std::string& text, size_t limit, std::vector<uint8_t>& 
   const int chosen = ChooseGeneration(history.Fd(), generations, name, problem);
   if (chosen == -2) return error::FileNotFound;
   if (chosen == -1) return ReadCurrent(folder, limit, bytes, length, unfinishedTail);
-  return ReadGeneration(history.Fd(), generations[chosen].Name, limit, bytes, length);
+  const Generation& generation = generations[chosen];
+  const Status failure = ReadGeneration(history.Fd(), generation.Name, limit, bytes, length);
+  if (failure) {
+    problem = "generation #" + std::to_string(generation.Number) + " " +
+              WhyGenerationUnread(history.Fd(), generation, failure);
+  }
+  return failure;
 }
 
 }  // namespace areaedit

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +263,57 @@ TEST_F(AreactlHistory, APlantedRecordSendsTheTerminalNoControlByte) {
             std::string::npos)
       << log.out;
   EXPECT_NE(log.out.find("\n    renamed" + seen + "\n"), std::string::npos) << log.out;
+}
+
+// A generation that whoever may write the history folder replaced by a link or a pipe
+// is neither followed nor opened to block, and every reader says what stands there.
+TEST_F(AreactlHistory, AGenerationReplacedByALinkOrAPipeIsRefusedAndSaidToBeOne) {
+  WriteFile(kFile, File({List("Files", 0, 3)}));
+  ASSERT_EQ(RunTool({"rename", "Files", "F1"}).code, 0);
+  ASSERT_EQ(RunTool({"rename", "F1", "F2"}).code, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".vaskfile.history")) {
+    if (entry.path().extension() == ".dat") names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  WriteFile("secret.dat", File({List("Secret", 0, 9)}));
+  ASSERT_EQ(std::remove(names[0].c_str()), 0);
+  ASSERT_EQ(symlink("../secret.dat", names[0].c_str()), 0);
+  ASSERT_EQ(std::remove(names[1].c_str()), 0);
+  ASSERT_EQ(mkfifo(names[1].c_str(), 0600), 0);
+  const std::string link = "generation #1 is a symbolic link, which is not followed";
+  const std::string fifo = "generation #2 is not a regular file (a FIFO)";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"tree", "vaskfile.dat@#1"}, "areactl: vaskfile.dat@#1: " + link + "\n"},
+      {{"diff", "vaskfile.dat@-1", kFile}, "areactl: vaskfile.dat@-1: " + fifo + "\n"},
+      {{"restore", "@#1"}, "areactl: vaskfile.dat: " + link + "; nothing was changed\n"},
+      {{"restore", "@-1"}, "areactl: vaskfile.dat: " + fifo + "; nothing was changed\n"},
+  };
+  const std::vector<uint8_t> current = ReadFile(kFile);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    const AreactlResult run = RunTool(c.arguments);
+    EXPECT_NE(run.code, 0);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out.find("Secret"), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(ReadFile(kFile), current);
+  const AreactlResult history = RunTool({"history"});
+  EXPECT_EQ(history.code, 0) << history.err;
+  EXPECT_NE(history.out.find("@-1  #2  "), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("  is not a regular file (a FIFO)  replaced by "), std::string::npos)
+      << history.out;
+  EXPECT_NE(history.out.find("  is a symbolic link, which is not followed  replaced by "),
+            std::string::npos)
+      << history.out;
+  const nlohmann::json listed = nlohmann::json::parse(RunTool({"history", "--json"}).out);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["unread"], "is a symbolic link, which is not followed");
+  EXPECT_TRUE(listed[1]["entries"].is_null());
 }
 
 // log and history name FILE as every reader does: a missing file or a folder is refused

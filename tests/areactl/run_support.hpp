@@ -16,7 +16,7 @@ struct AreactlResult {
   std::string err;
 };
 
-inline AreactlResult RunTool(std::initializer_list<std::string> arguments) {
+inline AreactlResult RunTool(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv{"areactl"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   std::ostringstream out;
@@ -26,6 +26,10 @@ inline AreactlResult RunTool(std::initializer_list<std::string> arguments) {
   result.out = out.str();
   result.err = err.str();
   return result;
+}
+
+inline AreactlResult RunTool(std::initializer_list<std::string> arguments) {
+  return RunTool(std::vector<std::string>(arguments));
 }
 
 }  // namespace areaedit::testing

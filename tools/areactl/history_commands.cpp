@@ -178,8 +178,10 @@ int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std:
     const Generation& generation = generations[kept - back];
     std::vector<uint8_t> bytes;
     uint64_t length = 0;
-    const bool read =
-        !ReadGeneration(history.Fd(), generation.Name, kLargestStructure, bytes, length);
+    const Status failure =
+        ReadGeneration(history.Fd(), generation.Name, kLargestStructure, bytes, length);
+    const bool read = !failure;
+    const std::string unread = read ? "" : WhyGenerationUnread(history.Fd(), generation, failure);
     const ordered_json* record = ReplacedBy(log, generation.Number);
     if (asJson) {
       ordered_json item;
@@ -187,13 +189,15 @@ int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std:
       item["generation"] = generation.Number;
       item["replaced"] = UtcText(generation.ReplacedAt);
       item["entries"] = read ? ordered_json(EntriesOf(bytes)) : ordered_json();
+      if (!read) item["unread"] = unread;
       item["name"] = generation.Name;
       item["replacedBy"] = record != nullptr ? *record : ordered_json();
       list.push_back(std::move(item));
       continue;
     }
     out << "@-" << back << "  #" << generation.Number << "  " << UtcText(generation.ReplacedAt)
-        << "  " << (read ? Plural(EntriesOf(bytes), "entry", "entries") : "unreadable") << "  ";
+        << "  " << (read ? Plural(EntriesOf(bytes), "entry", "entries") : Printable(unread))
+        << "  ";
     if (record != nullptr) {
       out << "replaced by " << SaverOf(*record) << ": " << CommandOf(*record) << "\n";
     } else {
@@ -278,8 +282,9 @@ int RestoreCommand(const RestoreOptions& options, std::ostream& out, std::ostrea
   uint64_t generationLength = 0;
   if (Status failure =
           ReadGeneration(history.Fd(), generation.Name, SIZE_MAX, bytes, generationLength)) {
-    err << "areactl: " << Printable(options.file) << ": generation #" << generation.Number << ": "
-        << Explain(failure) << "; nothing was changed\n";
+    err << "areactl: " << Printable(options.file) << ": generation #" << generation.Number << " "
+        << Printable(WhyGenerationUnread(history.Fd(), generation, failure))
+        << "; nothing was changed\n";
     return kExitUnreadable;
   }
   EntryTable before{};
