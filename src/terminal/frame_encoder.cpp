@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "terminal/cursor_moves.hpp"
+#include "terminal/row_writer.hpp"
 #include "terminal/shadow_writer.hpp"
 
 namespace areaedit {
@@ -63,49 +64,11 @@ Pen PenFor(int x, const ShownCell* wanted, const bool* changed, const TerminalSh
   return next.Background == own.Background ? next : own;
 }
 
-// One row of the frame against what the terminal shows there.
-struct RowChange {
-  ShownCell wanted[kScreenWidth];
-  bool changed[kScreenWidth];
-  int firstChanged = -1;
-  int lastChanged = -1;
-};
-
 // Marks the cells from first to last of the row that the terminal, showing shown, does
 // not show as wanted; the others must be right.
 void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row) {
   row.firstChanged = row.lastChanged = -1;
   for (int x = first; x <= last; ++x) {
-    row.changed[x] = !(shown[x] == row.wanted[x]);
-    if (!row.changed[x]) continue;
-    if (row.firstChanged < 0) row.firstChanged = x;
-    row.lastChanged = x;
-  }
-}
-
-// The row's cells as the terminal should show them, and which of them it does not yet.
-// With drawnFrom, the console cells the terminal's row was last drawn from, only the
-// cells that differ from those are looked at: the others show just what they showed.
-void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
-                const FrameWriter& writer, RowChange& row) {
-  const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
-  const Cell* cells = &frame.cells[y * kScreenWidth];
-  if (drawnFrom == nullptr) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
-    }
-    if (!repaint) return MarkChanges(shown, 0, kScreenWidth - 1, row);
-    std::fill_n(row.changed, kScreenWidth, true);
-    row.firstChanged = 0;
-    row.lastChanged = kScreenWidth - 1;
-    return;
-  }
-  std::copy_n(shown, kScreenWidth, row.wanted);
-  row.firstChanged = row.lastChanged = -1;
-  for (int x = 0; x < kScreenWidth; ++x) {
-    row.changed[x] = false;
-    if (cells[x] == drawnFrom[x]) continue;
-    row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
     row.changed[x] = !(shown[x] == row.wanted[x]);
     if (!row.changed[x]) continue;
     if (row.firstChanged < 0) row.firstChanged = x;
@@ -129,28 +92,6 @@ int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const Out
   const int writeCost = count * style.Glyphs[wanted[x].Character].Length;
   const int repeatCost = 3 + (count > 1 ? NumberLength(count) : 0);  // ESC [ count b
   return writeCost > repeatCost ? count : 0;
-}
-
-void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
-  const ShownCell* wanted = row.wanted;
-  for (int x = 0; x <= row.lastChanged;) {
-    if (!row.changed[x]) {
-      ++x;
-      continue;
-    }
-    const int run = wanted[x].Character == 0x20
-                        ? ErasableRun(x, wanted, row.changed, row.lastChanged, writer.style)
-                        : 0;
-    if (run > 0) {
-      EraseCells(x, x + run, y, wanted, writer);
-      x += run;
-    } else {
-      WriteCell(x, y, wanted[x], PenFor(x, wanted, row.changed, writer.shadow), writer);
-      const int repeats = RepeatableRun(x, wanted, row.changed, writer.style);
-      if (repeats > 0) RepeatCell(x + 1, repeats, y, wanted[x], writer);
-      x += 1 + repeats;
-    }
-  }
 }
 
 // A row is tried moved only where at least this many of its changed cells would come
@@ -251,7 +192,7 @@ void WriteRowEitherWay(RowChange& row, int step, int y, FrameWriter& writer) {
 // How a row is compared: every cell written (the screen is not known), or the cells
 // compared with what the terminal shows, or only those that differ from the console
 // cells the row was drawn from; and whether cells that moved along the row may be moved
-// by the terminal (not where the shadow holds a clear screen rather than the last frame).
+// by the terminal (not on a screen painted whole).
 struct RowEncoding {
   bool paintAll;
   bool drawnFromKnown;
@@ -275,6 +216,58 @@ void EncodeRow(const Frame& frame, int y, RowEncoding how, FrameWriter& writer) 
 }
 
 }  // namespace
+
+// The row's cells as the terminal should show them, and which of them it does not yet.
+// With drawnFrom, the console cells the terminal's row was last drawn from, only the
+// cells that differ from those are looked at: the others show just what they showed.
+void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
+                const FrameWriter& writer, RowChange& row) {
+  const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
+  const Cell* cells = &frame.cells[y * kScreenWidth];
+  if (drawnFrom == nullptr) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
+    }
+    if (!repaint) return MarkChanges(shown, 0, kScreenWidth - 1, row);
+    std::fill_n(row.changed, kScreenWidth, true);
+    row.firstChanged = 0;
+    row.lastChanged = kScreenWidth - 1;
+    return;
+  }
+  std::copy_n(shown, kScreenWidth, row.wanted);
+  row.firstChanged = row.lastChanged = -1;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    row.changed[x] = false;
+    if (cells[x] == drawnFrom[x]) continue;
+    row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
+    row.changed[x] = !(shown[x] == row.wanted[x]);
+    if (!row.changed[x]) continue;
+    if (row.firstChanged < 0) row.firstChanged = x;
+    row.lastChanged = x;
+  }
+}
+
+void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
+  const ShownCell* wanted = row.wanted;
+  for (int x = 0; x <= row.lastChanged;) {
+    if (!row.changed[x]) {
+      ++x;
+      continue;
+    }
+    const int run = wanted[x].Character == 0x20
+                        ? ErasableRun(x, wanted, row.changed, row.lastChanged, writer.style)
+                        : 0;
+    if (run > 0) {
+      EraseCells(x, x + run, y, wanted, writer);
+      x += run;
+    } else {
+      WriteCell(x, y, wanted[x], PenFor(x, wanted, row.changed, writer.shadow), writer);
+      const int repeats = RepeatableRun(x, wanted, row.changed, writer.style);
+      if (repeats > 0) RepeatCell(x + 1, repeats, y, wanted[x], writer);
+      x += 1 + repeats;
+    }
+  }
+}
 
 // Colours and attributes that cannot be seen are left open, so that changing them
 // costs nothing.
@@ -307,64 +300,20 @@ OutputStyle MakeOutputStyle(ColourMode colours, GlyphSet glyphs,
   return style;
 }
 
-namespace {
-
-// The background of most of the frame's blanks, or kDefaultColour where it has none.
-uint32_t CommonestBlankBackground(const Frame& frame, const OutputStyle& style,
-                                  const TextColours& colours) {
-  // The blanks of each background, for the few backgrounds a frame has.
-  constexpr int kMostBackgrounds = 16;
-  uint32_t backgrounds[kMostBackgrounds];
-  int counts[kMostBackgrounds] = {};
-  int kinds = 0;
-  for (const Cell& cell : frame.cells) {
-    const ShownCell wanted = WantedCell(cell, style, colours);
-    if (wanted.Character != 0x20 || wanted.Look.Foreground != kAnyColour) continue;
-    int k = 0;
-    while (k < kinds && backgrounds[k] != wanted.Look.Background) ++k;
-    if (k == kinds) {
-      if (kinds == kMostBackgrounds) continue;
-      backgrounds[kinds++] = wanted.Look.Background;
-    }
-    ++counts[k];
-  }
-  const int most = static_cast<int>(std::max_element(counts, counts + kinds) - counts);
-  return kinds == 0 ? kDefaultColour : backgrounds[most];
-}
-
-// Clears the screen for a frame painted whole. Where the terminal clears in the current
-// background, in that of most of the frame's blanks, which then need not be sent: true,
-// and the shadow holds the cleared screen. Otherwise every cell must be written: false.
-bool ClearScreen(const Frame& frame, FrameWriter& writer) {
-  TerminalShadow& shadow = writer.shadow;
-  shadow.CursorX = 0;
-  shadow.CursorY = 0;
-  if (!writer.style.ClearInBackground) {
-    writer.out += "\x1b[0m\x1b[H\x1b[2J";
-    shadow.Current = Pen{};
-    shadow.CurrentKnown = true;
-    return false;
-  }
-  const uint32_t background = CommonestBlankBackground(frame, writer.style, shadow.Colours);
-  shadow.CurrentKnown = false;  // a reset first, then the background
-  AppendPen({kAnyColour, background, kAnyFlags}, writer);
-  writer.out += "\x1b[H\x1b[2J";
-  shadow.Cells.fill({0x20, {kAnyColour, background, kAnyFlags}});
-  return true;
-}
-
-}  // namespace
-
 void EncodeFrame(const Frame& frame, const OutputStyle& style, TerminalShadow& shadow,
                  std::string& out) {
   const bool tintsChanged = UpdateColours(frame.registers, style.Colours, shadow);
   const bool repaint = !shadow.CellsKnown;
   FrameWriter writer{style, shadow, out};
   const bool cleared = repaint && ClearScreen(frame, writer);
-  const RowEncoding how{repaint && !cleared, !repaint && !tintsChanged, !repaint};
-  const uint32_t rows = repaint || tintsChanged ? kEveryRow : frame.changedRows;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if ((rows >> y) & 1) EncodeRow(frame, y, how, writer);
+  if (cleared) {
+    PaintClearedScreen(frame, writer);
+  } else {
+    const RowEncoding how{repaint, !repaint && !tintsChanged, !repaint};
+    const uint32_t rows = repaint || tintsChanged ? kEveryRow : frame.changedRows;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if ((rows >> y) & 1) EncodeRow(frame, y, how, writer);
+    }
   }
   SetLineDrawing(false, writer);
   shadow.CellsKnown = true;

@@ -1,6 +1,7 @@
 // The bytes each kind of key costs on the wire, held at what they are now and at or
-// under the least bytes without erasing for the same change, in all four colour modes:
-// a change that sends more for any of them fails here rather than in a benchmark run.
+// under the least bytes without erasing for the same change, in all four colour modes,
+// and the start picture's, held under 60 % of its least: a change that sends more for
+// any of them fails here rather than in a benchmark run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,9 +71,9 @@ std::vector<WireStep> Steps() {
       {"Up", {kUp}, {106, 80, 47, 49}},
       {"PgDn", {kPgDn}, {111, 82, 49, 51}},
       {"PgUp", {kPgUp}, {108, 82, 49, 51}},
-      {"Enter into a directory of 20", {kEnter}, {2319, 1725, 1209, 1275}},
-      {"Left out of it", {kLeft}, {2217, 1638, 1152, 1226}},
-      {"Enter into a directory of 3", {kDown, kEnter}, {689, 536, 404, 416}},
+      {"Enter into a directory of 20", {kEnter}, {2319, 1725, 1208, 1275}},
+      {"Left out of it", {kLeft}, {2217, 1638, 1151, 1226}},
+      {"Enter into a directory of 3", {kDown, kEnter}, {689, 536, 403, 416}},
       {"M, which clears the menu box", {Key::Char('m')}, {294, 279, 257, 257}},
       {"L", {Key::Char('l')}, {101, 94, 83, 83}},
       {"first echoed character", {Key::Char('a')}, {19, 12, 6, 9}},
@@ -82,13 +83,13 @@ std::vector<WireStep> Steps() {
       {"Enter after the number", {kEnter}, {464, 363, 297, 315}},
       {"D, which clears the menu box", {Key::Char('d')}, {132, 117, 95, 95}},
       {"N", {Key::Char('n')}, {272, 259, 242, 242}},
-      {"E", {Key::Char('e')}, {206, 169, 129, 131}},
+      {"E", {Key::Char('e')}, {206, 169, 129, 128}},
       // The first character moves the right marker and the size text; from the second on
       // the pen is already in the name's colours.
       {"echoed character in the inline editor", {Key::Char('z')}, {50, 36, 25, 27}},
       {"second echoed character in the inline editor", {Key::Char('y')}, {17, 17, 17, 17}},
       {"Backspace in the inline editor", {Key::Char(8)}, {31, 28, 23, 23}},
-      {"Enter after the edit", {kEnter}, {379, 321, 268, 274}},
+      {"Enter after the edit", {kEnter}, {379, 321, 268, 269}},
       {"C", {Key::Char('c')}, {186, 146, 109, 114}},
       {"echoed digit in the list number editor", {Key::Char('4')}, {31, 24, 15, 15}},
       {"second echoed digit in the list number editor", {Key::Char('2')}, {13, 13, 15, 14}},
@@ -96,6 +97,9 @@ std::vector<WireStep> Steps() {
       {"Enter after the list number", {kEnter}, {361, 317, 259, 266}},
   };
 }
+
+// The start picture's bytes in 24-bit, 256, 16 and 8 colours.
+constexpr size_t kPictureMost[4] = {2424, 2288, 2105, 2107};
 
 TEST(WireBytes, EveryKindOfKeyCostsAtMostWhatItDoesNow) {
   for (int m = 0; m < 4; ++m) {
@@ -123,6 +127,18 @@ TEST(WireBytes, EveryKindOfKeyCostsAtMostWhatItDoesNow) {
       const size_t least = LeastBytes(frames[stepEnds[i] - 1], frames[stepEnds[i]],
                                       XtermStyle(kModes[m]), session.terminal.wireShadow.Colours);
       EXPECT_LE(bytes, least) << steps[i].what << ": more than the least without erasing";
+    }
+    // The start picture, painted whole (as after a resize), against the least for
+    // writing every cell: at most what it is now, and in 24-bit and 256 colours at most
+    // 60 % of that least.
+    HeadlessTerminal::WireFrame unknown{};
+    unknown.cells.fill({0x01, 0x8F});  // a cell the picture nowhere has
+    unknown.column = unknown.row = 1;
+    const size_t pictureLeast =
+        LeastBytes(unknown, frames[0], XtermStyle(kModes[m]), session.terminal.wireShadow.Colours);
+    EXPECT_LE(frames[0].bytes.size(), kPictureMost[m]) << "the start picture";
+    if (m < 2) {
+      EXPECT_LE(frames[0].bytes.size() * 100, pictureLeast * 60) << "the start picture";
     }
     // Every frame shows its cells, cell for cell: compared in the colours of 24 bits,
     // and in 8 colours by palette number and bold, which 22 turns off there.
