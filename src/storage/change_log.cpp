@@ -31,6 +31,7 @@ struct Invocation {
   std::string program = "areaedit";
   std::string subcommand;
   std::vector<std::string> arguments;
+  ordered_json restored;  // the generation a restore puts back, null for any other save
 };
 
 Invocation& SavingInvocation() {
@@ -171,6 +172,22 @@ void SetSaveInvocation(const char* program, int argc, const char* const* argv, b
   }
   invocation.arguments.clear();
   for (int k = first; k < argc; ++k) invocation.arguments.push_back(Printable(argv[k]));
+  invocation.restored = nullptr;
+}
+
+void SetRestoredGeneration(uint64_t number, int64_t replacedAt) {
+  ordered_json& restored = SavingInvocation().restored;
+  restored = nullptr;
+  if (number == 0) return;
+  restored["generation"] = number;
+  restored["replaced"] = UtcText(replacedAt);
+}
+
+std::string RestoredOf(const ordered_json& record) {
+  const ordered_json& restored = FieldOf(record, "restored");
+  const ordered_json& number = FieldOf(restored, "generation");
+  if (!number.is_number_unsigned()) return "";
+  return "restored generation #" + number.dump() + " of " + TextOf(restored, "replaced");
 }
 
 ordered_json ChangesJson(const std::vector<TreeChange>& changes, bool withText) {
@@ -206,6 +223,7 @@ ordered_json NewRecord(const std::string& file, int64_t now) {
   record["program"] = invocation.program;
   record["subcommand"] = invocation.subcommand;
   record["arguments"] = invocation.arguments;
+  if (!invocation.restored.is_null()) record["restored"] = invocation.restored;
   return record;
 }
 
@@ -247,6 +265,7 @@ void LogToSystem(const ordered_json& record, const std::string& path) {
     line += "; and " + std::to_string(changes.size() - kChangesInSystemLog) + " more";
   }
   if (!changes.empty()) line += ")";
+  if (!RestoredOf(record).empty()) line += "; " + RestoredOf(record);
   if (record["generation"].is_number()) {
     line += "; the previous version is generation " + record["generation"].dump();
   }

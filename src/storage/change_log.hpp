@@ -7,7 +7,8 @@
 // file's name), "uid", "user", "euid", "euser" (the real and effective user and their
 // names), "loginuid" and "loginUser" (from /proc/self/loginuid, where set), "sudoUser"
 // (SUDO_USER as given), "host", "program", "subcommand" and "arguments" (printable),
-// "generation" (the number under which the replaced version is kept, or null),
+// "restored" (for a restore: the "generation" it put back and when that was
+// "replaced"), "generation" (the number under which the replaced version is kept, or null),
 // "noGeneration" (why none was kept, where a file was replaced), "entries" (in use
 // after the save) and "changes" (as areactl diff --json gives them, with each line's
 // "text").
@@ -28,6 +29,16 @@ inline constexpr const char* kChangeLogName = "changes.jsonl";
 // so that every save's record says so. argv[first] on are the arguments; for areactl
 // argv[1] is the subcommand.
 void SetSaveInvocation(const char* program, int argc, const char* const* argv, bool hasSubcommand);
+
+// For the save a restore makes: the generation it puts back (number, and when it was
+// replaced), named in that save's record as "restored", since the restore's own
+// argument ("@-1") names another generation after the next save. 0 for none; every
+// SetSaveInvocation clears it.
+void SetRestoredGeneration(uint64_t number, int64_t replacedAt);
+
+// "restored generation #41 of 2026-12-25T17:01:51Z" for a restore's record, printable;
+// "" for any other.
+std::string RestoredOf(const nlohmann::ordered_json& record);
 
 // The changes as areactl diff --json lists them; withText adds each one's line.
 nlohmann::ordered_json ChangesJson(const std::vector<TreeChange>& changes, bool withText);

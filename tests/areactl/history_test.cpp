@@ -78,6 +78,32 @@ TEST_F(AreactlHistory, RestoringAnyGenerationGivesBackItsBytesAndCanBeUndone) {
             "was changed\n");
 }
 
+// "@-1" names another generation after every save, so a restore's record names the
+// generation it put back by number and time, in the JSON and in log's words; the next
+// save's record, no restore, names none.
+TEST_F(AreactlHistory, TheRecordOfARestoreNamesTheGenerationPutBack) {
+  WriteFile(kFile, File({List("Files", 0, 3)}));
+  ASSERT_EQ(RunTool({"rename", "Files", "F1"}).code, 0);
+  ASSERT_EQ(RunTool({"rename", "F1", "F2"}).code, 0);
+  const nlohmann::json generations = nlohmann::json::parse(RunTool({"history", "--json"}).out);
+  ASSERT_EQ(generations.size(), 2u);
+  const std::string replaced = generations[1]["replaced"];
+  ASSERT_EQ(RunTool({"restore", "@-2"}).code, 0);
+  ASSERT_EQ(RunTool({"rename", "Files", "F3"}).code, 0);
+  const nlohmann::json records = nlohmann::json::parse(RunTool({"log", "--json"}).out);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1]["subcommand"], "restore");
+  EXPECT_EQ(records[1].value("restored", nlohmann::json()),
+            nlohmann::json({{"generation", 1}, {"replaced", replaced}}));
+  EXPECT_FALSE(records[0].contains("restored")) << records[0];
+  EXPECT_FALSE(records[2].contains("restored")) << records[2];
+  const std::string log = RunTool({"log"}).out;
+  EXPECT_NE(log.find("  areactl restore @-2\n    restored generation #1 of " + replaced +
+                     "\n    the version before is generation #3\n"),
+            std::string::npos)
+      << log;
+}
+
 // restore takes GENERATION [FILE] as every other subcommand takes FILE last, and still
 // FILE GENERATION where only that reading names a generation; FILE@GENERATION names both.
 TEST_F(AreactlHistory, RestoreTakesTheFileLastFirstOrInTheGenerationsName) {

@@ -97,6 +97,7 @@ uint64_t GenerationOf(const ordered_json& record) {
 void PrintRecord(const ordered_json& record, std::ostream& out) {
   out << TextOf(record, "time") << "  " << SaverOf(record) << " on " << TextOf(record, "host")
       << "  " << CommandOf(record) << "\n";
+  if (!RestoredOf(record).empty()) out << "    " << RestoredOf(record) << "\n";
   if (GenerationOf(record) != 0) {
     out << "    the version before is generation #" << GenerationOf(record) << "\n";
   } else if (!TextOf(record, "noGeneration").empty()) {
@@ -301,7 +302,10 @@ int RestoreCommand(const RestoreOptions& options, std::ostream& out, std::ostrea
         << Plural(static_cast<long long>(changes.size()), "change", "changes") << "\n";
     return kExitOk;
   }
-  if (int code = SaveHeld(options.file, folder, bytes, Overwrite::Allowed, err)) return code;
+  SetRestoredGeneration(generation.Number, generation.ReplacedAt);
+  const int saved = SaveHeld(options.file, folder, bytes, Overwrite::Allowed, err);
+  SetRestoredGeneration(0, 0);
+  if (saved != kExitOk) return saved;
   out << Printable(options.file) << ": " << what << " restored, "
       << Plural(static_cast<long long>(changes.size()), "change", "changes") << " written\n";
   return kExitOk;
