@@ -49,8 +49,8 @@ A damaged file (bytes after its last record, which the load does not take) opens
 (vaskfile-damaged-1.dat). History: every save keeps the version it replaces in
 .vaskfile.history/; areactl history, log and restore show and bring them back.
 
-Pasting: where the terminal marks pastes, a paste is typed into the name of M or the
-text of /; anywhere else it beeps and runs no key.
+Pasting: where the terminal marks pastes, a paste is typed into the lines M asks for
+(name, list number) or the text of /; anywhere else it beeps and runs no key.
 
 Exit codes: 0 left with X or Esc; 1 the file was refused (more than 1000 records, a
 link of another user), standard input or output is no terminal, or --directory names

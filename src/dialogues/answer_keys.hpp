@@ -12,8 +12,9 @@
 
 namespace areaedit {
 
-// Row 16 of the menu panel says so after a paste that went nowhere.
-inline constexpr std::string_view kPasteNotice = " Paste only at a name prompt";
+// Row 16 of the menu panel says so after a paste that went nowhere. It fills the panel's
+// 28 columns, so that it covers any notice there before it.
+inline constexpr std::string_view kPasteNotice = " Pastes go only into M and /";
 
 // A paste where no text is asked for: one beep, and kPasteNotice on row 16, which the
 // selection loop's next turn draws over again.

@@ -26,7 +26,7 @@ class PasteRun : public RealTerminal {
   }
 };
 
-constexpr std::string_view kNotice = " Paste only at a name prompt";
+constexpr std::string_view kNotice = " Pastes go only into M and /";
 
 // The paste that deleted Games with its three entries: "dy" in the selection loop. In
 // every place that asks for no text a paste beeps once and says where pasting works,
