@@ -3,6 +3,7 @@
 // bytes that carry their own length; a name holds at most 25. Keeping them in fixed
 // arrays means a turn of the selection loop never allocates.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -35,8 +36,8 @@ struct FixedText {
 
   void Clear() { length = 0; }
   void Assign(std::string_view text) {
-    length = 0;
-    Append(text);
+    length = static_cast<uint8_t>(std::min<size_t>(text.size(), Capacity));
+    std::copy_n(text.data(), length, bytes.data());
   }
   // Appends as much of text as fits; returns false if anything was dropped.
   bool Append(std::string_view text) {

@@ -9,17 +9,6 @@
 
 namespace areaedit {
 
-int CompareNameKeys(const NameText& a, const NameText& b) {
-  const int shorter = std::min(a.Length(), b.Length());
-  for (int i = 0; i < shorter; ++i) {
-    const uint8_t ka = UpperCaseAscii(a.At(i));
-    const uint8_t kb = UpperCaseAscii(b.At(i));
-    if (ka != kb) return ka < kb ? -1 : 1;
-  }
-  if (a.Length() == b.Length()) return 0;
-  return a.Length() < b.Length() ? -1 : 1;
-}
-
 namespace {
 
 Text SizeTextOf(bool isDirectory, int childCount, int16_t listNumber) {
@@ -91,19 +80,30 @@ uint64_t UpperCaseAsciiWord(uint64_t word) {
   return word - (small >> 2);
 }
 
+// For each name length, the bits of each key word that hold the name's bytes.
+constexpr auto kNameBits = [] {
+  std::array<std::array<uint64_t, 4>, kNameLength + 1> bits{};
+  for (int length = 0; length <= kNameLength; ++length) {
+    for (int w = 0; w < 4; ++w) {
+      const int kept = std::clamp(length - w * 8, 0, 8);
+      bits[length][w] = kept == 0 ? 0 : ~uint64_t{0} << (64 - kept * 8);
+    }
+  }
+  return bits;
+}();
+
 SortKey KeyOf(const NameText& name) {
   static_assert(sizeof name.bytes < 32);
   std::array<uint8_t, 32> bytes{};
-  std::memcpy(bytes.data(), name.bytes.data(), sizeof name.bytes);  // what lies past the
-  const int length = name.Length();                                 // length is masked off below
+  std::memcpy(bytes.data(), name.bytes.data(), sizeof name.bytes);
+  const int length = name.Length();
   SortKey key;
   for (int w = 0; w < 4; ++w) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + w * 8, sizeof word);
     if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    const int kept = std::clamp(length - w * 8, 0, 8);
-    word &= kept == 0 ? 0 : ~uint64_t{0} << (64 - kept * 8);
-    key.words[w] = UpperCaseAsciiWord(word);
+    // What lies past the length is not part of the name.
+    key.words[w] = UpperCaseAsciiWord(word & kNameBits[length][w]);
   }
   key.words[3] |= static_cast<uint64_t>(length);
   return key;
@@ -125,6 +125,13 @@ void ListFound(std::span<const EntryIndex> found, const EntryTable& table, Child
 }
 
 }  // namespace
+
+int CompareNameKeys(const NameText& a, const NameText& b) {
+  const SortKey ka = KeyOf(a);
+  const SortKey kb = KeyOf(b);
+  if (KeyLess(ka, kb)) return -1;
+  return KeyLess(kb, ka) ? 1 : 0;
+}
 
 void SortByName(std::span<EntryIndex> children, const EntryTable& table) {
   // The exchange sort is part of the behaviour: the order it leaves equal keys in is

@@ -100,25 +100,17 @@ TEST(CountChildren, AgreesWithChildCountForEveryDirectory) {
   EXPECT_EQ(SizeText(7, table, true, counts).View(), SizeText(7, table, true).View());
 }
 
-TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int order;
-  };
-  const Case cases[] = {
-      {"games", "GAMES", 0},   {"Game", "Games", -1}, {"Zebra", "_notes", -1},
-      {"zebra", "_notes", -1}, {"\x82", "z", 1},      {"\x82", "\x90", -1},
-      {"\x90", "\x82", 1},     {"", "a", -1},         {"", "", 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CompareNameKeys(NameText(c.a), NameText(c.b)), c.order) << c.a << " vs " << c.b;
+// A name's key as the listing compares it, made here byte by byte: a to z as capitals,
+// compared as unsigned bytes, a name before every longer one it begins.
+std::basic_string<unsigned char> FoldedKey(const NameText& name) {
+  std::basic_string<unsigned char> key;
+  for (int i = 0; i < name.Length(); ++i) {
+    const unsigned char c = name.At(i);
+    key.push_back(c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 0x20) : c);
   }
+  return key;
 }
 
-// The listing's sort, done here as the exchange sort is written: keys folded afresh for
-// every comparison. The model's sort must leave every directory, of any size, in the
-// same order, equal names (in any case, and empty) included.
 // Names with many equal keys (in any case, and empty), names all of whose keys differ
 // (where the sort may skip its exchanges), and names that differ only past the first
 // word of the key or only in length.
@@ -137,6 +129,33 @@ std::string TestName(std::mt19937& random, int variant, size_t i) {
   return name.substr(0, kNameLength);
 }
 
+TEST(CompareNameKeys, FoldsOnlyAsciiLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"games", "GAMES", 0},   {"Game", "Games", -1}, {"Zebra", "_notes", -1},
+      {"zebra", "_notes", -1}, {"\x82", "z", 1},      {"\x82", "\x90", -1},
+      {"\x90", "\x82", 1},     {"", "a", -1},         {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareNameKeys(NameText(c.a), NameText(c.b)), c.order) << c.a << " vs " << c.b;
+  }
+  // And every pair of a few thousand names that are often alike, NUL bytes and all.
+  std::mt19937 random(1226);
+  for (int round = 0; round < 4000; ++round) {
+    const NameText a(TestName(random, round % 4, 1 + round % 997));
+    const NameText b(TestName(random, (round / 4) % 4, 1 + round % 991));
+    const int expected = FoldedKey(a) < FoldedKey(b) ? -1 : FoldedKey(b) < FoldedKey(a) ? 1 : 0;
+    ASSERT_EQ(CompareNameKeys(a, b), expected) << round;
+  }
+}
+
+// The listing's sort, done here as the exchange sort is written: keys folded afresh for
+// every comparison. The model's sort must leave every directory, of any size, in the
+// same order, equal names (in any case, and empty) included.
 TEST(SortByName, LeavesTheOrderOfTheExchangeSortForEverySize) {
   std::mt19937 random(1225);
   for (const int variant : {0, 1, 2, 3})
@@ -152,7 +171,7 @@ TEST(SortByName, LeavesTheOrderOfTheExchangeSortForEverySize) {
       std::vector<EntryIndex> expected = children;
       for (size_t j = 0; j + 1 < size; ++j) {
         for (size_t k = j + 1; k < size; ++k) {
-          if (CompareNameKeys(table[expected[j]].Name, table[expected[k]].Name) > 0) {
+          if (FoldedKey(table[expected[j]].Name) > FoldedKey(table[expected[k]].Name)) {
             std::swap(expected[j], expected[k]);
           }
         }
