@@ -11,15 +11,23 @@ namespace areaedit {
 int ClaimForEditing(EditorState& state, std::ostream& err) {
   if (state.Options.ReadOnly) return 0;
   if (state.folder.Open(state.Options.Path)) return 0;
-  const LockResult lock = state.folder.LockForWriting(state.Options.WaitSeconds);
+  const std::string& path = state.Options.Path;
+  const int wait = state.Options.WaitSeconds;
+  // Told on the terminal's own lines, before the editor takes the screen.
+  const LockResult lock = state.folder.LockForWriting(wait, [&](const LockResult& held) {
+    err << "areaedit: " << LockWaitText(held, path, wait) << "\n" << std::flush;
+  });
   state.Unlocked = GoesOnUnlocked(lock);
   if (lock.Outcome != LockOutcome::HeldElsewhere) return 0;
-  const std::string& path = state.Options.Path;
   err << "areaedit: " << LockHolderText(lock.Holders, path) << " holds " << Printable(path)
       << " for writing, one writer at a time, so it is not opened for editing; 'areaedit "
          "--read-only"
-      << PathArgument(path) << "' opens it for reading only, and 'areaedit --wait"
-      << PathArgument(path) << "' waits for it.\n";
+      << PathArgument(path) << "' opens it for reading only";
+  if (wait == kNoWait) {
+    err << ", and 'areaedit --wait" << PathArgument(path) << "' waits for it.\n";
+  } else {
+    err << "; " << WaitedText(wait) << ".\n";
+  }
   return kLockHeldExitCode;
 }
 

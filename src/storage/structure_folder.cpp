@@ -249,8 +249,8 @@ Status StructureFolder::Current(FileIdentity& identity) const {
   return 0;
 }
 
-LockResult StructureFolder::LockForWriting(int waitSeconds) {
-  return TakeWriteLock(*this, waitSeconds, lockFd_, writers_);
+LockResult StructureFolder::LockForWriting(int waitSeconds, const LockWaitNotice& onWait) {
+  return TakeWriteLock(*this, waitSeconds, lockFd_, writers_, onWait);
 }
 
 void StructureFolder::PassLockTo(int fd) {

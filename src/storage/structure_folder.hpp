@@ -102,7 +102,7 @@ class StructureFolder {
   // waitSeconds for another writer. Idempotent while the name still holds the locked
   // file; a name given another file meanwhile (by a program that ignores the lock) is
   // locked anew.
-  LockResult LockForWriting(int waitSeconds = kNoWait);
+  LockResult LockForWriting(int waitSeconds = kNoWait, const LockWaitNotice& onWait = {});
   // Whether this folder holds the lock (the file's, or the writers' lock file where a
   // reader's lock keeps the file's out): only then may a save prune what others left.
   bool HoldsLock() const { return lockFd_ >= 0 || writers_.Held(); }

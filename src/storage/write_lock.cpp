@@ -250,7 +250,8 @@ LockResult WhoKeepsLockOut(int fd, const struct stat& file) {
 }
 
 LockResult TakeWriteLock(const StructureFolder& folder, int waitSeconds, int& lockFd,
-                         WritersLockFile& writers) {
+                         WritersLockFile& writers, const LockWaitNotice& onWait) {
+  bool told = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   for (int tries = 0; tries < kMostRelocks;) {
     bool relock = false;
@@ -265,6 +266,8 @@ LockResult TakeWriteLock(const StructureFolder& folder, int waitSeconds, int& lo
     const bool waiting = waitSeconds == kWaitForever ||
                          (waitSeconds > 0 && std::chrono::steady_clock::now() < deadline);
     if (lock.Outcome != LockOutcome::HeldElsewhere || !waiting) return lock;
+    if (!told && onWait) onWait(lock);
+    told = true;
     std::this_thread::sleep_for(kPollInterval);
   }
   return {LockOutcome::Failed, error::AccessDenied};
@@ -289,6 +292,24 @@ std::string LockHolderText(const std::vector<pid_t>& holders, const std::string&
     text += std::to_string(holders[i]);
   }
   return text + ")";
+}
+
+namespace {
+
+std::string Seconds(int seconds) {
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+std::string LockWaitText(const LockResult& held, const std::string& path, int waitSeconds) {
+  return "waiting for " + LockHolderText(held.Holders, path) + ", which holds " + Printable(path) +
+         " for writing" + (waitSeconds == kWaitForever ? "" : ", at most " + Seconds(waitSeconds)) +
+         " (Ctrl+C gives up)";
+}
+
+std::string WaitedText(int waitSeconds) {
+  return "waited " + Seconds(waitSeconds) + " for it";
 }
 
 }  // namespace areaedit

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,14 +69,17 @@ inline constexpr int kWaitForever = -1;
 // seconds set for a whole number of seconds (0 waits not at all) or "forever".
 bool ReadWaitSeconds(const std::string& text, int& seconds);
 
+// Told once, with who is in the way, when a locker begins to wait for another writer.
+using LockWaitNotice = std::function<void(const LockResult& held)>;
+
 // Takes the write lock on folder's file and the writers' lock file, waiting up to
 // waitSeconds (kNoWait, kWaitForever, or a number of seconds) while another writer
-// holds either. lockFd is the descriptor that holds the file's lock, -1 where only the
-// lock file is held (a reader's lock is in the way), which the caller keeps open for as
-// long as it means to hold the lock; writers holds the lock file. Taken when this
-// process holds them already, and the names still lead to what it holds.
+// holds either; onWait, where given, hears when the wait begins. lockFd is the descriptor that
+// holds the file's lock, -1 where only the lock file is held (a reader's lock is in the way), which
+// the caller keeps open for as long as it means to hold the lock; writers holds the lock file.
+// Taken when this process holds them already, and the names still lead to what it holds.
 LockResult TakeWriteLock(const StructureFolder& folder, int waitSeconds, int& lockFd,
-                         WritersLockFile& writers);
+                         WritersLockFile& writers, const LockWaitNotice& onWait = {});
 
 // One try of the whole-file write lock on fd, open for writing: 0, or the error number
 // (EAGAIN or EACCES while someone else's lock is in the way).
@@ -95,6 +99,14 @@ bool NameHoldsLockedFile(int folderFd, const std::string& name, int lockFd);
 // of a network file system, or of a user whose processes cannot be read) "another
 // program ('fuser -v PATH' may tell which)". A process that has ended is never named.
 std::string LockHolderText(const std::vector<pid_t>& holders, const std::string& path);
+
+// The line a waiting locker shows, so that a wait is not taken for a hang and the sysop
+// knows whom to ask: "waiting for another program (process 1234), which holds PATH for
+// writing, at most 5 seconds (Ctrl+C gives up)".
+std::string LockWaitText(const LockResult& held, const std::string& path, int waitSeconds);
+// What a refusal after a wait of waitSeconds (a number) says in place of advising a
+// wait: "waited 5 seconds for it".
+std::string WaitedText(int waitSeconds);
 
 // Takes the write lock on a new file (open for writing) that nobody else can know yet;
 // 0, or an error number. A file system without locks counts as done.

@@ -306,7 +306,17 @@ TEST_F(AreactlEdits, BesideAReaderASecondWriterIsRefusedAllTheSame) {
                              std::to_string(writer->pid) +
                              ") holds it for writing, one writer at a time; nothing was changed "
                              "(--wait waits for it)\n");
-  EXPECT_EQ(RunTool({"renumber", "--wait=1", "Files", "4"}).code, 75) << "waited, in vain";
+  // A wait says whom it waits for as it begins, and its refusal does not advise one.
+  const AreactlResult waited = RunTool({"renumber", "--wait=1", "Files", "4"});
+  EXPECT_EQ(waited.code, 75) << "waited, in vain";
+  const std::string holder = "another program (process " + std::to_string(writer->pid) + ")";
+  EXPECT_EQ(waited.err, "areactl: waiting for " + holder +
+                            ", which holds vaskfile.dat for writing, at most 1 second (Ctrl+C "
+                            "gives up)\n"
+                            "areactl: vaskfile.dat: cannot write: " +
+                            holder +
+                            " holds it for writing, one writer at a time; nothing was changed "
+                            "(waited 1 second for it)\n");
   EXPECT_EQ(ReadFile("vaskfile.dat"), original);
   // Waiting longer, it gets the file once the writer lets go, the reader still there.
   const std::string waiting = std::string(AREACTL_PATH) +

@@ -86,11 +86,19 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
     reader.Send("x");
     EXPECT_EQ(reader.WaitForEnd(), 0);
   }
+  // A wait says whom it waits for on the terminal's own line, before the screen is
+  // taken; a refusal after a bounded wait says it waited instead of advising a wait.
   LaunchOptions patient;
   patient.arguments = {"--wait"};
   EditorInPty waiting(folder_, patient);
+  const std::string waitLine = "areaedit: waiting for another program (" + holder +
+                               "), which holds vaskfile.dat for writing (Ctrl+C gives up)";
+  EXPECT_TRUE(
+      waiting.PumpUntil([&] { return waiting.Written().find(waitLine) != std::string::npos; }, 5s))
+      << waiting.Written();
   EXPECT_FALSE(waiting.PumpUntil([&] { return waiting.ScreenShows("Your Selection:"); }, 1s))
       << "waits while the first holds the file";
+  EXPECT_EQ(waiting.Written().find('\x1b'), std::string::npos) << "the terminal is untouched";
   first.Send("x");
   EXPECT_EQ(first.WaitForEnd(), 0);
   WaitForTheScreen(waiting);
@@ -104,6 +112,11 @@ TEST_F(OneWriter, SecondEditorIsRefusedUntilTheFirstLeaves) {
   EditorInPty gaveUp(folder_, briefly);
   const int status = gaveUp.WaitForEnd();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kLockHeldExitCode) << status;
+  EXPECT_NE(gaveUp.Written().find("at most 1 second (Ctrl+C gives up)"), std::string::npos)
+      << gaveUp.Written();
+  EXPECT_NE(gaveUp.Written().find("; waited 1 second for it."), std::string::npos)
+      << gaveUp.Written();
+  EXPECT_EQ(gaveUp.Written().find("--wait"), std::string::npos) << gaveUp.Written();
   next.Send("x");
   EXPECT_EQ(next.WaitForEnd(), 0);
 }

@@ -82,7 +82,9 @@ void WaitForLock(int seconds) {
 
 int HoldForChange(const std::string& file, StructureFolder& folder, std::ostream& err) {
   if (int code = OpenForLooking(file, folder, err)) return code;
-  const LockResult lock = folder.LockForWriting(lockWait);
+  const LockResult lock = folder.LockForWriting(lockWait, [&](const LockResult& held) {
+    err << "areactl: " << LockWaitText(held, file, lockWait) << "\n" << std::flush;
+  });
   if (lock.Outcome == LockOutcome::HeldElsewhere) {
     SaveResult held;
     held.Result = Outcome::LockHeld;
@@ -167,8 +169,8 @@ std::string SaveFailureText(const std::string& file, const SaveResult& result, b
   }
   if (result.Result.Is(Outcome::LockHeld)) {
     return Printable(file) + ": cannot write: " + LockHolderText(result.LockHolders, file) +
-           " holds it for writing, one writer at a time; nothing was changed (--wait waits "
-           "for it)";
+           " holds it for writing, one writer at a time; nothing was changed (" +
+           (lockWait == kNoWait ? std::string("--wait waits for it") : WaitedText(lockWait)) + ")";
   }
   if (result.Step >= SaveStep::FlushFolder) {
     std::string text = Printable(file) + ": the new contents are in place";
