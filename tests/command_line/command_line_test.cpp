@@ -73,6 +73,21 @@ TEST_F(EditorCommandLine, PathNamesTheFileToEdit) {
   }
 }
 
+// Without arguments the parser is not set up at all: what that start is given must be
+// what the parser gives for an empty command line ("--" ends its options, then nothing).
+TEST(EditorCommandLineDefaults, NoArgumentsReadAsTheParserReadsNone) {
+  const ParsedLine none = Read({});
+  const ParsedLine parsed = Read({"--"});
+  EXPECT_EQ(none.result.RunEditor, parsed.result.RunEditor);
+  EXPECT_EQ(none.result.ExitCode, parsed.result.ExitCode);
+  EXPECT_EQ(none.result.Options.Path, parsed.result.Options.Path);
+  EXPECT_EQ(none.result.Options.ReadOnly, parsed.result.Options.ReadOnly);
+  EXPECT_EQ(none.result.Options.WaitSeconds, parsed.result.Options.WaitSeconds);
+  EXPECT_EQ(none.result.Picture, parsed.result.Picture);
+  EXPECT_EQ(none.result.PictureDirectory, parsed.result.PictureDirectory);
+  EXPECT_EQ(none.out + none.err, parsed.out + parsed.err);
+}
+
 // Each refusal says what was wrong in the program's own words, then the usage and
 // where the help is; nothing on standard output.
 TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
