@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "base/cp437.hpp"
 #include "storage/file_errors.hpp"
@@ -22,8 +23,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The longest log read back whole; far beyond years of saves.
-constexpr off_t kLargestLogRead = 64 << 20;
+// How much of the log is read at a time.
+constexpr size_t kLogBlock = 64 << 10;
 // How many change lines the system log's one line names before "and N more".
 constexpr size_t kChangesInSystemLog = 3;
 
@@ -231,14 +232,45 @@ std::string ChangeLogPath(const HistoryFolder& history) {
   return history.Name() + "/" + kChangeLogName;
 }
 
+namespace {
+
+std::string OneLine(const ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The record as one line of the log, newline included, at most kLongestRecord long:
+// where its changes would make it longer, the last of them are left out and
+// "changesLeftOut" says how many.
+std::string RecordLine(const ordered_json& record) {
+  std::string line = OneLine(record) + "\n";
+  const ordered_json& changes = FieldOf(record, "changes");
+  if (line.size() <= kLongestRecord || !changes.is_array()) return line;
+  ordered_json shortened = record;
+  shortened["changes"] = ordered_json::array();
+  // The count as it would be with none kept: the line only gets shorter once it is less.
+  shortened["changesLeftOut"] = changes.size();
+  size_t length = OneLine(shortened).size() + 1;
+  size_t kept = 0;
+  for (const ordered_json& change : changes) {
+    const size_t more = OneLine(change).size() + 1;  // with the comma before it
+    if (length + more > kLongestRecord) break;
+    shortened["changes"].push_back(change);
+    length += more;
+    ++kept;
+  }
+  shortened["changesLeftOut"] = changes.size() - kept;
+  return OneLine(shortened) + "\n";
+}
+
+}  // namespace
+
 std::string AppendRecord(const HistoryFolder& history, const ordered_json& record) {
   std::string problem;
   const int fd = OpenLogToAppend(history, problem);
   if (fd < 0) return ChangeLogPath(history) + " " + problem;
   int failure = EndTornLine(fd);
   // One write for the whole line: with O_APPEND it lands after whatever is there.
-  const std::string line =
-      record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string line = RecordLine(record);
   if (failure == 0) {
     failure = WriteAll(fd, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
   }
@@ -277,41 +309,86 @@ void LogToSystem(const ordered_json& record, const std::string& path) {
   closelog();
 }
 
-ChangeLog ReadChangeLog(int historyFd) {
-  ChangeLog log;
+namespace {
+
+// The log opened to read; -1 with notRead saying why where it is not read.
+int OpenLogToRead(int historyFd, std::string& notRead) {
   const int fd =
       openat(historyFd, kChangeLogName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) log.NotRead = LogRefusal(errno, "read");
-    return log;
+    if (errno != ENOENT) notRead = LogRefusal(errno, "read");
+    return -1;
   }
   struct stat status {};
-  std::string text;
   if (fstat(fd, &status) != 0) {
-    log.NotRead = LogRefusal(errno, "read");
+    notRead = LogRefusal(errno, "read");
   } else if (!S_ISREG(status.st_mode)) {
-    log.NotRead = "is not a file";
-  } else {
-    text.resize(static_cast<size_t>(std::min<off_t>(status.st_size, kLargestLogRead)));
-    const ssize_t got = pread(fd, text.data(), text.size(), 0);
+    notRead = "is not a file";
+  }
+  if (notRead.empty()) return fd;
+  close(fd);
+  return -1;
+}
+
+// One line of the log, number counting from 1; tooLong: it was longer than a record
+// may be, and only its start is in line.
+void TakeLine(const std::string& line, bool tooLong, int number, ChangeLog& log,
+              const std::function<void(ordered_json&&)>& take) {
+  if (line.empty() && !tooLong) return;
+  ordered_json record = tooLong ? ordered_json() : ordered_json::parse(line, nullptr, false);
+  if (record.is_discarded() || !record.is_object() || !FieldOf(record, "changes").is_array()) {
+    log.Warnings.push_back(std::string(kChangeLogName) + " line " + std::to_string(number) +
+                           " is not a whole record (a save cut short?); skipped");
+    return;
+  }
+  take(std::move(record));
+}
+
+}  // namespace
+
+ChangeLog VisitChangeLog(int historyFd, const std::function<void(ordered_json&&)>& take) {
+  ChangeLog log;
+  const int fd = OpenLogToRead(historyFd, log.NotRead);
+  if (fd < 0) return log;
+  // A block at a time, never more of a line than a record may be: whoever may write the
+  // history folder may make a line as long as the disk allows.
+  std::vector<char> block(kLogBlock);
+  std::string line;
+  bool tooLong = false;
+  int number = 1;
+  for (;;) {
+    const ssize_t got = read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) log.NotRead = LogRefusal(errno, "read");
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    if (got <= 0) break;
+    std::string_view rest(block.data(), static_cast<size_t>(got));
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      const std::string_view piece = rest.substr(0, end);
+      tooLong = tooLong || line.size() + piece.size() + 1 > kLongestRecord;
+      if (tooLong) {
+        line.clear();
+      } else {
+        line.append(piece);
+      }
+      if (end == std::string_view::npos) break;
+      TakeLine(line, tooLong, number++, log, take);
+      line.clear();
+      tooLong = false;
+      rest.remove_prefix(end + 1);
+    }
   }
   close(fd);
-  size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    if (line.empty()) continue;
-    ordered_json record = ordered_json::parse(line, nullptr, false);
-    if (record.is_discarded() || !record.is_object() || !record["changes"].is_array()) {
-      log.Warnings.push_back(std::string(kChangeLogName) + " line " + std::to_string(number) +
-                             " is not a whole record (a save cut short?); skipped");
-      continue;
-    }
-    log.Records.push_back(std::move(record));
-  }
+  // A last line with no newline: cut short by a crash.
+  if (log.NotRead.empty()) TakeLine(line, tooLong, number, log, take);
+  return log;
+}
+
+ChangeLog ReadChangeLog(int historyFd) {
+  std::vector<ordered_json> records;
+  ChangeLog log = VisitChangeLog(
+      historyFd, [&records](ordered_json&& record) { records.push_back(std::move(record)); });
+  log.Records = std::move(records);
   return log;
 }
 

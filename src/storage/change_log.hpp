@@ -11,8 +11,9 @@
 // "replaced"), "generation" (the number under which the replaced version is kept, or null),
 // "noGeneration" (why none was kept, where a file was replaced), "entries" (in use
 // after the save) and "changes" (as areactl diff --json gives them, with each line's
-// "text").
+// "text"), and "changesLeftOut" where the record would otherwise pass kLongestRecord.
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -81,9 +82,21 @@ struct ChangeLog {
   std::string NotRead;
 };
 
-// Every record of the log; a line that is not one whole JSON object (a crash mid-write)
-// is skipped with a warning. A missing log has no records; a link or anything but a
-// regular file is not read (NotRead).
+// The longest line of the log, newline included, that is read as a record. A record
+// is about half a kilobyte, one that names every entry of a full table a few levels
+// deep a few hundred kilobytes; the writer leaves out the last changes of a longer one
+// ("changesLeftOut", as a save over a tree a thousand levels deep would make), so only
+// a planted line is longer. A reader holds no more of a line than this, however long
+// the line.
+inline constexpr size_t kLongestRecord = 1 << 20;
+
+// Every record of the log, oldest first, each handed to take as it is read, the log
+// read a block at a time, so that memory does not grow with the log. A line that is
+// not one whole JSON object (a crash mid-write) or is longer than kLongestRecord is
+// skipped with a warning. A missing log has no records; a link or anything but a
+// regular file is not read (NotRead). Records stays empty.
+ChangeLog VisitChangeLog(int historyFd, const std::function<void(nlohmann::ordered_json&&)>& take);
+// The same, with every record in Records.
 ChangeLog ReadChangeLog(int historyFd);
 
 // "2026-12-25T17:01:51Z" for time, and back (false for any other text).

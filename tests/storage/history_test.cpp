@@ -14,6 +14,7 @@
 
 #include "application/load_and_save.hpp"
 #include "file_faults.hpp"
+#include "model/tree_diff.hpp"
 #include "storage/change_log.hpp"
 #include "storage/generations.hpp"
 #include "storage/save_driver.hpp"
@@ -379,6 +380,65 @@ TEST_F(History, ATornLastLineInTheLogIsSkippedAndTheNextRecordStandsWhole) {
   ASSERT_EQ(log.Records.size(), 2u);
   EXPECT_EQ(log.Warnings.size(), 1u);
   EXPECT_EQ(log.Records[1]["generation"], 2);
+}
+
+// Whoever may write the history folder may make a line as long as the disk allows. A
+// reader holds no more of a line than a record may be, so a longer one, whole record
+// or not, is skipped as a torn one is, and the records around it are read; one at the
+// longest is read.
+TEST_F(History, ALogLineLongerThanARecordMayBeIsSkippedAndTheRestRead) {
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({1})), Overwrite::Allowed).Result,
+            Status());
+  const auto recordOf = [](size_t length) {
+    const std::string start = R"({"changes":[],"user":")";
+    return start + std::string(length - start.size() - 3, 'A') + "\"}\n";
+  };
+  {
+    std::ofstream log(std::string(kHistory) + "/changes.jsonl", std::ios::app);
+    log << recordOf(kLongestRecord) << recordOf(kLongestRecord + 1)
+        << recordOf(3 * kLongestRecord + 5);
+  }
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(TableWithSlots({2})), Overwrite::Allowed).Result,
+            Status());
+  OpenHistory open;
+  const ChangeLog log = ReadChangeLog(open.history.Fd());
+  ASSERT_EQ(log.Records.size(), 3u);
+  EXPECT_EQ(log.Records[0]["generation"], 1);
+  EXPECT_EQ(log.Records[1]["user"].get<std::string>().size(), kLongestRecord - 25);
+  EXPECT_EQ(log.Records[2]["generation"], 2);
+  const std::string skipped = " is not a whole record (a save cut short?); skipped";
+  EXPECT_EQ(log.Warnings, (std::vector<std::string>{"changes.jsonl line 3" + skipped,
+                                                    "changes.jsonl line 4" + skipped}));
+}
+
+// The writer keeps its own records within what a reader reads: a save that adds a
+// chain of 1000 entries, each named in full by its path, leaves out the changes that
+// would not fit and says how many; the record is read back whole.
+TEST_F(History, ARecordTooLongForTheLogLeavesOutItsLastChangesAndSaysHowMany) {
+  WriteFile(kFile, EncodeStructure(TableWithSlots({1})));
+  EntryTable chain{};
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    chain[slot].Name.Assign(std::string(24, 'a' + slot % 26) + "x");
+    chain[slot].Parent = static_cast<EntryIndex>(slot - 1);
+    chain[slot].InUse = 1;
+    chain[slot].IsDirectory = 1;
+  }
+  ASSERT_EQ(WriteFileSafely(kFile, EncodeStructure(chain), Overwrite::Allowed).Result, Status());
+  std::ifstream file(std::string(kHistory) + "/changes.jsonl");
+  std::string line;
+  ASSERT_TRUE(std::getline(file, line));
+  EXPECT_LE(line.size() + 1, kLongestRecord);
+  OpenHistory open;
+  const ChangeLog log = ReadChangeLog(open.history.Fd());
+  EXPECT_EQ(log.Warnings, std::vector<std::string>{});
+  ASSERT_EQ(log.Records.size(), 1u);
+  const auto& record = log.Records[0];
+  ASSERT_TRUE(record.contains("changesLeftOut"));
+  EXPECT_GT(record["changes"].size(), 10u);
+  EXPECT_EQ(record["changes"].size() + record["changesLeftOut"].get<size_t>(),
+            DiffTrees({TableWithSlots({1}), 1}, {chain, kSlotCount}).size());
+  EXPECT_EQ(record["changes"][0]["slot"], 1);
 }
 
 // Every generation of the last 30 days, at least the newest 50, never more than the

@@ -1,6 +1,7 @@
 // log, history and restore: the structure file's history, as the saves of both
 // programs keep it (storage/history_save.hpp).
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -105,7 +106,13 @@ void PrintRecord(const ordered_json& record, std::ostream& out) {
   }
   const ordered_json& changes = FieldOf(record, "changes");
   for (const ordered_json& change : changes) out << "    " << TextOf(change, "text") << "\n";
-  if (changes.empty()) out << "    (no change)\n";
+  const ordered_json& leftOut = FieldOf(record, "changesLeftOut");
+  if (leftOut.is_number_unsigned() && leftOut.get<uint64_t>() > 0) {
+    out << "    and " << Plural(leftOut.get<long long>(), "more change", "more changes")
+        << ", too many for one record\n";
+  } else if (changes.empty()) {
+    out << "    (no change)\n";
+  }
 }
 
 int EntriesOf(const std::vector<uint8_t>& bytes) {
@@ -136,7 +143,16 @@ int LogCommand(const LogOptions& options, std::ostream& out, std::ostream& err) 
   StructureFolder folder;
   HistoryFolder history;
   if (int code = OpenFileHistory(options.file, folder, history, err)) return code;
-  const ChangeLog log = history.IsOpen() ? ReadChangeLog(history.Fd()) : ChangeLog{};
+  // Only the records shown are kept: the log is read a line at a time.
+  std::vector<ordered_json> shownRecords;
+  const auto keep = [&](ordered_json&& record) {
+    int64_t time = 0;
+    const ordered_json& when = FieldOf(record, "time");
+    if (!when.is_string() || !ParseUtcText(when.get<std::string>(), time) || time < since) return;
+    if (ByUser(record, options.user)) shownRecords.push_back(std::move(record));
+  };
+  ChangeLog log = history.IsOpen() ? VisitChangeLog(history.Fd(), keep) : ChangeLog{};
+  log.Records = std::move(shownRecords);
   // Without the log there is nothing to show, which must not pass for no change.
   if (!log.NotRead.empty()) {
     err << "areactl: " << Printable(options.file) << ": " << LogNotRead(history, log) << "\n";
@@ -146,10 +162,6 @@ int LogCommand(const LogOptions& options, std::ostream& out, std::ostream& err) 
   ordered_json shown = ordered_json::array();
   bool first = true;
   for (auto record = log.Records.rbegin(); record != log.Records.rend(); ++record) {
-    int64_t time = 0;
-    const ordered_json& when = FieldOf(*record, "time");
-    if (!when.is_string() || !ParseUtcText(when.get<std::string>(), time) || time < since) continue;
-    if (!ByUser(*record, options.user)) continue;
     if (options.asJson) {
       shown.push_back(*record);
       continue;
@@ -170,9 +182,19 @@ int HistoryCommand(const std::string& file, bool asJson, std::ostream& out, std:
     if (asJson) out << DumpJson(ordered_json::array());
     return kExitOk;
   }
-  const ChangeLog log = ReadChangeLog(history.Fd());
-  WarnAboutLog(file, history, log, err);
   const std::vector<Generation> generations = ListGenerations(history.Fd());
+  // Only the records of the saves that replaced a generation listed are kept: the log
+  // is read a line at a time.
+  std::vector<ordered_json> replacing;
+  ChangeLog log = VisitChangeLog(history.Fd(), [&](ordered_json&& record) {
+    const uint64_t number = GenerationOf(record);
+    const auto listed = std::ranges::lower_bound(generations, number, {}, &Generation::Number);
+    if (listed != generations.end() && listed->Number == number) {
+      replacing.push_back(std::move(record));
+    }
+  });
+  log.Records = std::move(replacing);
+  WarnAboutLog(file, history, log, err);
   ordered_json list = ordered_json::array();
   const int kept = static_cast<int>(generations.size());
   for (int back = 1; back <= kept; ++back) {
