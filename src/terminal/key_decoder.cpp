@@ -25,9 +25,12 @@ struct Step {
   size_t length = 0;      // bytes used up
   bool hasKey = false;
   Key key{};
-  bool discardRest = false;   // an over-long sequence: drop what is left of it
-  bool pasteBegins = false;   // the terminal's mark before pasted text
-  bool statusAnswer = false;  // the terminal's answer to a status request
+  bool discardRest = false;     // an over-long sequence: drop what is left of it
+  bool pasteBegins = false;     // the terminal's mark before pasted text
+  bool statusAnswer = false;    // the terminal's answer to a status request
+  bool answerTail = false;      // "[0n" or "[3n" after an Esc that may have begun it
+  bool answerMayBegin = false;  // the Esc used up may have begun the due answer
+  bool escAside = false;        // ... and is the Esc key if it did not
 };
 
 Step Wait() {
@@ -309,6 +312,74 @@ Step DecodeFront(const KeyDecoder& decoder, std::string_view held) {
   return decoder.Utf8 ? DecodeTyped(held) : Drop(1);
 }
 
+// While an answer is due. The terminal writes its answer in one piece and the links
+// keep byte order, so most of this is the ordinary decoding; what differs is that a
+// held start of the answer waits past the Esc wait, and that an Esc directly followed
+// by a key's bytes is taken, if a "[0n" or "[3n" comes later while the answer is due,
+// as the answer's start with keys sent between its parts (a relay may answer so).
+bool IsAnswerStart(std::string_view held) {
+  return !held.empty() && held.size() < kStatusReady.size() &&
+         (kStatusReady.starts_with(held) || kStatusFault.starts_with(held));
+}
+bool StartsWithAnswer(std::string_view held) {
+  return held.starts_with(kStatusReady) || held.starts_with(kStatusFault);
+}
+
+// "ESC ESC ...": the second Esc may begin the answer or a key. A key: the first Esc is
+// kept aside (the relay's case) unless one is already; the answer: the first is Esc.
+Step DecodeEscBeforeEsc(const KeyDecoder& decoder, std::string_view front) {
+  const std::string_view rest = front.substr(1);
+  if (IsAnswerStart(rest)) return Wait();
+  if (StartsWithAnswer(rest) || decoder.AnswerBegun) return Give(1, Key::Char(27));
+  Step step = Drop(1);
+  step.answerMayBegin = true;
+  step.escAside = true;
+  return step;
+}
+
+// After an Esc that may have begun the answer: "[0n" or "[3n" is its rest.
+Step DecodeAnswerTail(const KeyDecoder& decoder, std::string_view front) {
+  const std::string_view ready = kStatusReady.substr(1);
+  const std::string_view fault = kStatusFault.substr(1);
+  if (front.starts_with(ready) || front.starts_with(fault)) {
+    Step step = StatusAnswer(ready.size());
+    step.answerTail = true;
+    return step;
+  }
+  if (front.size() < ready.size() && (ready.starts_with(front) || fault.starts_with(front))) {
+    return Wait();
+  }
+  return DecodeFront(decoder, front);
+}
+
+// overdue: how many bytes at the front outlasted the Esc wait (0 for none).
+Step DecodeWhileAnswerDue(const KeyDecoder& decoder, std::string_view front, size_t overdue) {
+  if (overdue > 0) {
+    if (IsAnswerStart(front)) return Wait();
+    if (StartsWithAnswer(front)) return DecodeFront(decoder, front);
+    // Not the answer: what the Esc wait's end would have made of them.
+    return overdue == 1 ? Give(1, Key::Char(27)) : Drop(overdue);
+  }
+  if (decoder.AnswerBegun && At(front, 0) == '[') return DecodeAnswerTail(decoder, front);
+  if (At(front, 0) != kEsc || front.size() < 2 || IsAnswerStart(front) || StartsWithAnswer(front)) {
+    return DecodeFront(decoder, front);
+  }
+  const uint8_t next = At(front, 1);
+  if (next == kEsc) return DecodeEscBeforeEsc(decoder, front);
+  Step step = DecodeFront(decoder, front);
+  // An Esc with a character (Alt with a key, dropped): the Esc may have been the answer's.
+  step.answerMayBegin = step.complete && !step.hasKey && next != '[' && next != 'O';
+  return step;
+}
+
+void TakeAnswer(KeyDecoder& decoder, const Step& step, std::vector<Key>& keys) {
+  ++decoder.StatusAnswers;
+  // An answer that came whole was not begun by the Esc kept aside: that was typed.
+  if (decoder.AnswerBegun && decoder.EscAside && !step.answerTail) keys.push_back(Key::Char(27));
+  decoder.AnswerBegun = decoder.EscAside = false;
+  decoder.AnswerDue = false;
+}
+
 // Where in the held bytes the terminal's own end mark of a paste may be. Copied text
 // can carry the end mark, and terminals pass it on unfiltered, so a mark ends the paste
 // only when no other follows in what came with it: the terminal writes its own last.
@@ -389,17 +460,24 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
       continue;
     }
     const std::string_view front = held.substr(at);
-    const Step step =
-        decoder.Pasting ? DecodePasted(decoder, held, at, last) : DecodeFront(decoder, front);
+    const Step step = decoder.Pasting ? DecodePasted(decoder, held, at, last)
+                      : decoder.AnswerDue
+                          ? DecodeWhileAnswerDue(decoder, front, at == 0 ? decoder.Overdue : 0)
+                          : DecodeFront(decoder, front);
     if (!step.complete) break;
     if (step.hasKey) keys.push_back(step.key);
     if (step.hasKey && step.key.kind == Key::Kind::PasteEnd) decoder.Pasting = false;
     if (step.pasteBegins) decoder.Pasting = true;
-    if (step.statusAnswer) ++decoder.StatusAnswers;
+    if (step.statusAnswer) TakeAnswer(decoder, step, keys);
+    if (step.answerMayBegin && !decoder.AnswerBegun) {
+      decoder.AnswerBegun = true;
+      decoder.EscAside = step.escAside;
+    }
     decoder.Discarding = step.discardRest;
     at += step.length;
   }
   decoder.Held.erase(0, at);
+  if (at > 0) decoder.Overdue = 0;
 }
 
 bool MayHoldPaste(const KeyDecoder& decoder, std::string_view bytes) {
@@ -409,6 +487,25 @@ bool MayHoldPaste(const KeyDecoder& decoder, std::string_view bytes) {
 }
 
 void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys) {
+  if (decoder.Overdue > 0) return;  // held for the answer's wait, which EndAnswerWait ends
+  if (decoder.AnswerDue && !decoder.Pasting) {
+    // "ESC ESC": the first is the Esc key, the second may still begin the answer.
+    const std::string_view held = decoder.Held;
+    if (held.size() >= 2 && At(held, 0) == kEsc && IsAnswerStart(held.substr(1))) {
+      keys.push_back(Key::Char(27));
+      decoder.Held.erase(0, 1);
+    }
+    if (IsAnswerStart(decoder.Held)) {
+      decoder.Overdue = decoder.Held.size();
+      return;
+    }
+    // "[" or "[0" after an Esc that may have begun the answer: typed after all.
+    if (decoder.AnswerBegun && decoder.Held.starts_with('[')) {
+      for (char c : decoder.Held) keys.push_back(Key::Char(static_cast<uint8_t>(c)));
+      decoder.Held.clear();
+      return;
+    }
+  }
   if (decoder.Pasting) {
     keys.push_back(Key::EndOfPaste());
     decoder.Pasting = false;
@@ -417,6 +514,21 @@ void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys) {
   }
   decoder.Held.clear();
   decoder.Discarding = false;
+}
+
+void EndAnswerWait(KeyDecoder& decoder, std::vector<Key>& keys) {
+  if (decoder.AnswerBegun && decoder.EscAside) keys.push_back(Key::Char(27));
+  const size_t overdue = decoder.Overdue;
+  if (overdue == 1) keys.push_back(Key::Char(27));
+  const bool heldForAnswer = overdue > 0 || (decoder.AnswerBegun && decoder.Held.starts_with('['));
+  std::string rest;
+  if (heldForAnswer) {
+    rest = decoder.Held.substr(overdue);
+    decoder.Held.clear();
+  }
+  decoder.Overdue = 0;
+  decoder.AnswerDue = decoder.AnswerBegun = decoder.EscAside = false;
+  FeedKeys(decoder, rest, keys);
 }
 
 }  // namespace areaedit

@@ -3,11 +3,13 @@
 //
 // The decoder knows the sequences of xterm, vt220, rxvt, the Linux console,
 // tmux/screen and PuTTY (cursor keys, editing keys, F1 to F12, keypad), plus any
-// sequences the caller adds from the terminal's own description. Its only notion of
-// time is ExpireKeys: a caller that waited for more bytes in vain calls it, and a
-// held Esc then counts as the Esc key. Everything else depends on the bytes alone, so
-// a sequence split across reads decodes exactly as if it had come in one; only a
-// paste's end depends on what came with it (FeedKeys).
+// sequences the caller adds from the terminal's own description. Its only notions of
+// time are ExpireKeys and EndAnswerWait: a caller that waited for more bytes in vain
+// calls the first, and a held Esc then counts as the Esc key (unless an answer to a
+// status request is due: see AnswerDue); the second when an answer is no longer due.
+// Everything else depends on the bytes alone, so a sequence split across reads decodes
+// exactly as if it had come in one; only a paste's end depends on what came with it
+// (FeedKeys).
 //
 // Written here rather than taken from curses: its key reading needs curses to own the
 // screen and gives curses key codes, not the PC's; libtermkey is retired upstream.
@@ -42,6 +44,22 @@ struct KeyDecoder {
   // "ESC [ 0 n" (ready) or "ESC [ 3 n" (a fault). They are no keys, and a stray one
   // has no effect but this count.
   unsigned StatusAnswers = 0;
+  // Set by the caller while an answer to its status request is due. The answer may
+  // reach us split, its Esc long before the rest (a slow or lossy link), so a held
+  // start of an answer ("ESC", "ESC [", "ESC [ 0") outlasts the Esc wait (Overdue)
+  // until the next bytes show what it is, or the caller ends the wait (EndAnswerWait):
+  // only then is a lone Esc the Esc key. Bytes that do not complete the answer decode
+  // as they would have with the Esc wait over. With AnswerDue unset nothing changes.
+  bool AnswerDue = false;
+  // How many held bytes (a start of an answer) outlasted the Esc wait; 0 for none.
+  size_t Overdue = 0;
+  // An Esc that came while the answer was due and may have been its start, though a
+  // key's bytes followed it directly (which an ordered link cannot do, but a relay that
+  // answers for the terminal in parts can): a "[0n" or "[3n" that comes while the
+  // answer is due completes it. EscAside: that Esc was kept aside, and is the Esc key
+  // if the answer turns out to come whole or not at all.
+  bool AnswerBegun = false;
+  bool EscAside = false;
 };
 
 // Decodes bytes after what the decoder holds and appends the keys they complete to
@@ -60,10 +78,20 @@ void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& key
 // pasted text.
 void ExpireKeys(KeyDecoder& decoder, std::vector<Key>& keys);
 
+// The answer is no longer due (it came, or the wait for it ran out): what was held
+// only as its possible part is decoded as the keys it then is.
+void EndAnswerWait(KeyDecoder& decoder, std::vector<Key>& keys);
+
 // Whether the decoder holds the start of a sequence, so that the caller should wait a
 // short time for the rest before calling ExpireKeys.
 inline bool AwaitsMore(const KeyDecoder& decoder) {
-  return !decoder.Held.empty();
+  return !decoder.Held.empty() && decoder.Overdue == 0;
+}
+
+// Whether the decoder keeps bytes only as a possible part of the due answer, so that
+// the caller should call EndAnswerWait as soon as the answer is no longer due.
+inline bool HeldForAnswer(const KeyDecoder& decoder) {
+  return decoder.Overdue > 0 || decoder.AnswerBegun;
 }
 
 // Whether the bytes, after what the decoder holds, are or begin a paste; the caller then

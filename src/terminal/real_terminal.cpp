@@ -200,7 +200,9 @@ class RealTerminal final : public Terminal {
       if (got <= 0) break;
       FeedKeys(decoder_, std::string_view(bytes, static_cast<size_t>(got)), decoded);
       TakeAnswers();
+      SyncAnswerWait(decoded);
     }
+    SyncAnswerWait(decoded);
     keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   }
 
@@ -210,25 +212,42 @@ class RealTerminal final : public Terminal {
     NoteAnswer(pacing_, LinkPacing::Clock::now());
   }
 
+  // The decoder holds a start of an answer past the Esc wait only while an answer is
+  // due: from the request until it is answered or the frame's hold runs out. So a real
+  // Esc comes late only then, and by no more than the answer's way back.
+  void SyncAnswerWait(std::vector<Key>& decoded) {
+    const bool due = HoldMilliseconds(pacing_, LinkPacing::Clock::now()) > 0;
+    if (decoder_.AnswerDue && !due) EndAnswerWait(decoder_, decoded);
+    decoder_.AnswerDue = due;
+  }
+
   // Blocks until bytes, a signal, the end of a lone Esc's wait or of a held frame's.
   void WaitForKeys() {
-    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int keyWait = decoder_.Pasting       ? kPastePauseMilliseconds
-                        : AwaitsMore(decoder_) ? profile_.EscapeDelayMilliseconds
-                                               : -1;
-    const int hold = frameUnsent_ ? HoldMilliseconds(pacing_, LinkPacing::Clock::now()) : 0;
-    const bool holdEndsFirst = hold > 0 && (keyWait < 0 || hold < keyWait);
-    const int ready = poll(waits, 2, holdEndsFirst ? hold : keyWait);
     std::vector<Key> decoded;
-    if (ready == 0 && !holdEndsFirst) ExpireKeys(decoder_, decoded);
-    if (ready > 0 && waits[0].revents != 0) ReadBytes(decoded);
+    SyncAnswerWait(decoded);
+    if (decoded.empty()) PollAndDecode(decoded);
     TakeAnswers();
+    SyncAnswerWait(decoded);
     if (!decoded.empty()) NoteKeys(pacing_, LinkPacing::Clock::now());
     for (const Key& key : decoded) {
       if (!TooSmall() || key.kind == Key::Kind::Break || key == Key::Char(kCtrlZ)) {
         keys_.push_back(key);
       }
     }
+  }
+
+  // The hold (of a frame, or of bytes the decoder keeps for the answer) may end first.
+  void PollAndDecode(std::vector<Key>& decoded) {
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const int keyWait = decoder_.Pasting       ? kPastePauseMilliseconds
+                        : AwaitsMore(decoder_) ? profile_.EscapeDelayMilliseconds
+                                               : -1;
+    const bool holding = frameUnsent_ || HeldForAnswer(decoder_);
+    const int hold = holding ? HoldMilliseconds(pacing_, LinkPacing::Clock::now()) : 0;
+    const bool holdEndsFirst = hold > 0 && (keyWait < 0 || hold < keyWait);
+    const int ready = poll(waits, 2, holdEndsFirst ? hold : keyWait);
+    if (ready == 0 && !holdEndsFirst) ExpireKeys(decoder_, decoded);
+    if (ready > 0 && waits[0].revents != 0) ReadBytes(decoded);
   }
 
   // A paste goes to the decoder with all that the terminal sends in the same burst

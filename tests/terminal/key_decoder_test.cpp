@@ -43,6 +43,27 @@ std::vector<Key> Decode(KeyDecoder& decoder, const std::vector<std::string>& rea
   return keys;
 }
 
+// Reads as in DecodeCase, and how many status answers they hold.
+struct AnswerCase {
+  const char* what;
+  std::vector<std::string> reads;
+  std::vector<Key> keys;
+  unsigned answers;
+};
+
+// The same bytes, one a read (a wait stays where it is).
+std::vector<std::string> OneByteEach(const std::vector<std::string>& reads) {
+  std::vector<std::string> bytes;
+  for (const std::string& read : reads) {
+    if (read.empty()) bytes.push_back(read);
+    for (char c : read) bytes.emplace_back(1, c);
+  }
+  return bytes;
+}
+
+// Stands for the wait for an answer ending (no terminal sends this byte alone).
+const std::string kAnswerWaitEnds = "\xFF";
+
 std::string Show(const std::vector<Key>& keys) {
   std::string text;
   for (const Key& key : keys) {
@@ -213,12 +234,7 @@ TEST(KeyDecoder, OnlyTheLastEndMarkEndsAPaste) {
 // The terminal's answers to a status request are counted and are no keys, wherever
 // they come and however the reads split them; lookalikes are no answers.
 TEST(KeyDecoder, StatusAnswersAreCountedAndAreNoKeys) {
-  const struct {
-    const char* what;
-    std::vector<std::string> reads;
-    std::vector<Key> keys;
-    unsigned answers;
-  } cases[] = {
+  const AnswerCase cases[] = {
       {"ready", {"\x1b[0n"}, {}, 1},
       {"a fault", {"\x1b[3n"}, {}, 1},
       {"between keys", {"\x1b[B\x1b[0n\x1b[Bx"}, {X(scan::Down), X(scan::Down), C('x')}, 1},
@@ -231,16 +247,70 @@ TEST(KeyDecoder, StatusAnswersAreCountedAndAreNoKeys) {
   };
   for (const auto& test : cases) {
     for (const bool byteByByte : {false, true}) {
-      std::vector<std::string> reads = test.reads;
-      if (byteByByte) {
-        reads.clear();
-        for (const std::string& read : test.reads)
-          for (char c : read) reads.emplace_back(1, c);
-      }
+      const std::vector<std::string> reads = byteByByte ? OneByteEach(test.reads) : test.reads;
       KeyDecoder decoder;
       EXPECT_EQ(Show(Decode(decoder, reads)), Show(test.keys)) << test.what;
       EXPECT_EQ(decoder.StatusAnswers, test.answers) << test.what;
       EXPECT_FALSE(AwaitsMore(decoder)) << test.what;
+    }
+  }
+}
+
+// While an answer is due, its start outlasts the Esc wait: the answer split on the way
+// ("" is the Esc wait running out, kEnd the answer's wait ending) is no keys, and any
+// other bytes are the keys they would have been with the Esc wait over; a real Esc
+// comes when the next bytes, the answer or the wait's end show it. An Esc directly
+// followed by a key may still have begun the answer (a relay answering in parts).
+TEST(KeyDecoder, AnAnswerSplitOnTheWayIsNoKeys) {
+  const std::string kEnd = kAnswerWaitEnds;
+  const Key kEsc = C(27);
+  const AnswerCase cases[] = {
+      {"split after its Esc", {"\x1b", "", "[0n"}, {}, 1},
+      {"split after Esc [", {"\x1b[", "", "0n"}, {}, 1},
+      {"a fault, split after Esc [ 3", {"\x1b[3", "", "n"}, {}, 1},
+      {"split twice", {"\x1b", "", "[", "0", "n", "x"}, {C('x')}, 1},
+      {"a real Esc, then the answer", {"\x1b", "", "\x1b[0n"}, {kEsc}, 1},
+      {"a real Esc, then a key", {"\x1b", "", "c"}, {kEsc, C('c')}, 0},
+      {"a real Esc, then Down", {"\x1b", "", "\x1b[B"}, {kEsc, X(scan::Down)}, 0},
+      {"a real Esc, then '['", {"\x1b", "", "[x"}, {kEsc, C('['), C('x')}, 0},
+      {"a real Esc and no answer", {"\x1b", "", kEnd}, {kEsc}, 0},
+      {"a real Esc, '[' and no answer", {"\x1b", "", "[", kEnd}, {kEsc, C('[')}, 0},
+      {"Esc [ and no answer", {"\x1b[", "", kEnd, "B"}, {C('B')}, 0},
+      {"Esc [ past the wait, then a key", {"\x1b[", "", "B"}, {C('B')}, 0},
+      {"two Escs, then the answer", {"\x1b\x1b", "[0n"}, {kEsc}, 1},
+      {"two Escs past the wait, then the rest", {"\x1b\x1b", "", "[0n"}, {kEsc}, 1},
+      {"Alt-c, keys, then the rest", {"\x1b", "c", "de", "[0n"}, {C('d'), C('e')}, 1},
+      {"Alt-c and no answer", {"\033c", kEnd}, {}, 0},
+      {"'[' typed after Alt-c", {"\033c", "[x", kEnd}, {C('['), C('x')}, 0},
+      {"'[0' typed after Alt-c, the Esc wait ends", {"\033c", "[0", "", kEnd}, {C('['), C('0')}, 0},
+      {"'[' typed after Alt-c, the answer's wait ends", {"\033c", "[", kEnd}, {C('[')}, 0},
+      {"Down between its parts", {"\x1b", "\x1b[B", "[0n"}, {X(scan::Down)}, 1},
+      {"Esc, Down, then the answer", {"\x1b", "\x1b[B", "\x1b[0n"}, {X(scan::Down), kEsc}, 1},
+      {"Esc, Down and no answer", {"\x1b\x1b[B", kEnd}, {X(scan::Down), kEsc}, 0},
+      {"keys and a paste as ever",
+       {"\x1b[A\x1bOBx\x1b[200~a\x1b[0nb\x1b[201~"},
+       {X(scan::Up), X(scan::Down), C('x'), P('a'), P('b'), kPasteEnd},
+       1},
+      {"once answered, a lone Esc is the Esc key", {"\x1b[0n\x1b", ""}, {kEsc}, 1},
+  };
+  for (const auto& test : cases) {
+    for (const bool byteByByte : {false, true}) {
+      const std::vector<std::string> reads = byteByByte ? OneByteEach(test.reads) : test.reads;
+      KeyDecoder decoder;
+      decoder.AnswerDue = true;
+      std::vector<Key> keys;
+      for (const std::string& read : reads) {
+        if (read == kEnd) {
+          EndAnswerWait(decoder, keys);
+        } else {
+          const std::vector<Key> more = Decode(decoder, {read});
+          keys.insert(keys.end(), more.begin(), more.end());
+        }
+      }
+      const std::string where = std::string(test.what) + (byteByByte ? ", byte by byte" : "");
+      EXPECT_EQ(Show(keys), Show(test.keys)) << where;
+      EXPECT_EQ(decoder.StatusAnswers, test.answers) << where;
+      EXPECT_FALSE(AwaitsMore(decoder) || HeldForAnswer(decoder)) << where;
     }
   }
 }

@@ -102,6 +102,35 @@ TEST_F(SlowLink, AStrayAnswerIsNoKey) {
   ExpectSameScreen(editor, console, "the answers did nothing");
 }
 
+// The answer's Esc may come long before its rest (a lost segment sent again): while
+// the answer is due that Esc waits for the rest, and the answer is no key. A real Esc
+// then still saves and ends the program, once the answer's wait is over.
+TEST_F(SlowLink, AnAnswerSplitOnTheWayIsNoKeyAndEscStillWorks) {
+  LaunchOptions options;
+  options.answersStatus = false;  // the test answers, in parts
+  for (const bool realEsc : {false, true}) {
+    EditorInPty editor(folder_, options);
+    ConsoleEditor console(folder_);
+    StartAndSettle(editor);
+    HoldDown(editor, console, 6);
+    ASSERT_TRUE(editor.PumpUntil([&] { return Count(editor.Written(), kStatusRequest) == 1; }));
+    editor.Send("\x1b");
+    // Past the Esc wait (50 ms here), within the answer's.
+    editor.PumpUntil([] { return false; }, 200ms);
+    if (realEsc) {
+      const int status = editor.WaitForEnd();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      continue;
+    }
+    editor.Send("[0n");
+    ASSERT_TRUE(editor.InputTaken());
+    EXPECT_FALSE(fs::exists(folder_ / "vaskfile.bak")) << "the Esc saved";
+    editor.Send(kDown);
+    console.Press(Key::Extended(scan::Down));
+    ExpectSameScreen(editor, console, "after the split answer");
+  }
+}
+
 // An answer still on its way when the editor ends would land on the shell's line: the
 // editor waits for it before it gives the terminal back.
 TEST_F(SlowLink, NoAnswerIsLeftForTheShell) {
