@@ -2,6 +2,7 @@
 // "vaskfile.dat" in the current folder unless the command line names another file.
 
 #include <iostream>
+#include <string>
 
 #include "application/editor.hpp"
 #include "application/file_claim.hpp"
@@ -11,6 +12,7 @@
 #include "picture/first_screen.hpp"
 #include "storage/change_log.hpp"
 #include "terminal/real_terminal.hpp"
+#include "terminal/terminal_profile.hpp"
 
 int main(int argc, char** argv) {
   // The whole command line is read before the terminal is touched.
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
   if (command.Picture) {
     return areaedit::WriteFirstScreenSvg({command.Options.Path, command.PictureDirectory},
                                          std::cout, std::cerr);
+  }
+  // So is a terminal that cannot show the picture, before anything is claimed.
+  const std::string cannotDraw = areaedit::WhyTerminalCannotDraw(areaedit::EnvironmentOfProcess());
+  if (!cannotDraw.empty()) {
+    std::cerr << "areaedit: " << cannotDraw << "\n";
+    return 1;
   }
   // A second writer is refused before the terminal is touched, too.
   areaedit::SetSaveInvocation("areaedit", argc, argv, false);

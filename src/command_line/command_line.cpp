@@ -53,8 +53,8 @@ Pasting: where the terminal marks pastes, a paste is typed into the lines M asks
 (name, list number) or the text of /; anywhere else it beeps and runs no key.
 
 Exit codes: 0 left with X or Esc; 1 the file was refused (more than 1000 records, a
-link of another user), standard input or output is no terminal, or --directory names
-no entry; 2 to 203 the run-time error's number (2 also when PATH names nothing);
+link of another user), standard input or output is no terminal, the terminal cannot
+move its cursor (TERM=dumb: set TERM to its type), or --directory names no entry; 2 to 203 the run-time error's number (2 also when PATH names nothing);
 10 the other program's version was replaced; 11 it was kept; 64 a wrong command line;
 75 another program holds the file for writing; 255 Ctrl-C.)";
 

@@ -172,6 +172,16 @@ int EscapeDelay(std::string_view text) {
   return value < kLongestEscapeDelay ? value : kLongestEscapeDelay;
 }
 
+std::string WhyTerminalCannotDraw(const TerminalEnvironment& environment) {
+  if (environment.Term.empty() || !LoadTerminfo(environment.Term.c_str())) return "";
+  const bool addressing = TerminfoString("cup").has_value();
+  UnloadTerminfo();
+  if (addressing) return "";
+  // The type names an entry of the database, so it is a name of printable characters.
+  return "the terminal (TERM=" + environment.Term +
+         ") cannot move its cursor; set TERM to the terminal's type";
+}
+
 constexpr const char* kToLastRowErased = "\x1b[999;1H\x1b[2K";
 
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {

@@ -45,6 +45,13 @@ struct TerminalProfile {
 // colours (24-bit when COLORTERM says so).
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment);
 
+// Why the editor cannot draw on the terminal, in a message's words, "" where it can: a
+// type the database describes without cursor addressing (TERM=dumb, as in an editor's
+// shell buffer or a log) can place no cell of the picture, which would arrive as a
+// screenful of escape codes. A type the database does not know is taken to be a common
+// ANSI terminal, as ReadTerminalProfile takes it.
+std::string WhyTerminalCannotDraw(const TerminalEnvironment& environment);
+
 // 24-bit when COLORTERM is truecolor or 24bit or the description says RGB, else by the
 // description's number of colours (below 16: 8, bright foregrounds as bold).
 ColourMode ChooseColourMode(std::string_view colorTerm, bool describedRgb, int colours);

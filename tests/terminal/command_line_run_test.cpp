@@ -55,14 +55,15 @@ std::string FolderSnapshot(const fs::path& folder) {
   return snapshot;
 }
 
-// Every refusal, and --help and --version, end before the editor writes a byte of
-// its own to the terminal or changes its mode.
+// Every refusal (TERM=dumb among them), and --help and --version, end before the
+// editor writes a byte of its own to the terminal or changes its mode.
 TEST_F(CommandLineRun, EndsBeforeTheTerminalIsTouched) {
   fs::create_directory(folder_ / "empty");
   const struct {
     std::vector<std::string> arguments;
     int code;
     const char* says;
+    const char* term = "xterm-256color";
   } cases[] = {
       {{"--bogus"}, 64, "Usage: areaedit [--read-only] [--wait[=SECONDS]] [PATH]"},
       {{"missing.dat"}, 2, "missing.dat: no such file or folder"},
@@ -71,11 +72,18 @@ TEST_F(CommandLineRun, EndsBeforeTheTerminalIsTouched) {
       {{"/dev/tty"}, 64, "neither a folder nor a structure file"},
       {{"--help"}, 0, "Up, Down, PgUp, PgDn"},
       {{"--version"}, 0, "areaedit "},
+      {{},
+       1,
+       "areaedit: the terminal (TERM=dumb) cannot move its cursor; set TERM to the terminal's "
+       "type\r\n",
+       "dumb"},
   };
   const std::string before = FolderSnapshot(folder_);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
-    EditorInPty editor(folder_, WithArguments(c.arguments));
+    SCOPED_TRACE(c.arguments.empty() ? c.term : c.arguments.front());
+    LaunchOptions options = WithArguments(c.arguments);
+    options.term = c.term;
+    EditorInPty editor(folder_, options);
     const int status = editor.WaitForEnd();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.code) << status;
     EXPECT_NE(editor.Written().find(c.says), std::string::npos) << editor.Written();

@@ -156,5 +156,26 @@ TEST(TerminalProfile, BracketedPasteOnlyWhereTheTerminalMarksPastes) {
   }
 }
 
+// Only a terminal the database describes without cursor addressing is refused, with
+// the fix; an unknown type, and none at all, are taken as common ANSI terminals.
+TEST(TerminalProfile, OnlyATerminalThatCannotMoveItsCursorCannotDraw) {
+  const struct {
+    const char* term;
+    const char* reason;
+  } cases[] = {
+      {"dumb", "the terminal (TERM=dumb) cannot move its cursor; set TERM to the terminal's type"},
+      {"xterm-256color", ""},
+      {"vt100", ""},
+      {"linux", ""},
+      {"no-such-terminal", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    TerminalEnvironment environment;
+    environment.Term = c.term;
+    EXPECT_EQ(WhyTerminalCannotDraw(environment), c.reason) << c.term;
+  }
+}
+
 }  // namespace
 }  // namespace areaedit
