@@ -1,6 +1,7 @@
 #include "terminal/key_decoder.hpp"
 
 #include "base/cp437.hpp"
+#include "terminal/key_names.hpp"
 
 namespace areaedit {
 
@@ -59,91 +60,6 @@ bool IsFinal(uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
 
-Key Extended(uint8_t scanCode) {
-  return Key::Extended(scanCode);
-}
-// F1 to F10 have consecutive scan codes.
-constexpr uint8_t FunctionKey(int n) {
-  return static_cast<uint8_t>(scan::F1 + n - 1);
-}
-
-// Keys named by the final letter of "ESC [ ... X" or "ESC O X"; the parameters of a
-// modifier (Shift, Ctrl, Alt) are ignored, as the PC gives Shift-Up as Up. Lower-case
-// a to d are rxvt's shifted and controlled arrows.
-bool LetterKey(uint8_t final, Key& key) {
-  switch (final) {
-    case 'A':
-    case 'a':
-      key = Extended(scan::Up);
-      return true;
-    case 'B':
-    case 'b':
-      key = Extended(scan::Down);
-      return true;
-    case 'C':
-    case 'c':
-      key = Extended(scan::Right);
-      return true;
-    case 'D':
-    case 'd':
-      key = Extended(scan::Left);
-      return true;
-    case 'H':
-      key = Extended(scan::Home);
-      return true;
-    case 'F':
-      key = Extended(scan::End);
-      return true;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      key = Extended(FunctionKey(final - 'P' + 1));
-      return true;
-    default:
-      return false;
-  }
-}
-
-// "ESC [ n ~": vt220, xterm, the Linux console, tmux/screen, PuTTY and rxvt (which
-// numbers Home and End 7 and 8).
-struct NumberedKey {
-  int number;
-  uint8_t scanCode;
-};
-constexpr NumberedKey kNumberedKeys[] = {
-    {1, scan::Home},      {2, scan::Insert},     {3, scan::Delete},    {4, scan::End},
-    {5, scan::PgUp},      {6, scan::PgDn},       {7, scan::Home},      {8, scan::End},
-    {11, FunctionKey(1)}, {12, FunctionKey(2)},  {13, FunctionKey(3)}, {14, FunctionKey(4)},
-    {15, FunctionKey(5)}, {17, FunctionKey(6)},  {18, FunctionKey(7)}, {19, FunctionKey(8)},
-    {20, FunctionKey(9)}, {21, FunctionKey(10)}, {23, scan::F11},      {24, scan::F12},
-};
-
-bool NumberedKeyOf(std::string_view parameters, Key& key) {
-  int number = 0;
-  for (char c : parameters) {
-    if (c < '0' || c > '9' || number > 1000) break;
-    number = number * 10 + (c - '0');
-  }
-  for (const NumberedKey& entry : kNumberedKeys) {
-    if (entry.number == number) {
-      key = Extended(entry.scanCode);
-      return true;
-    }
-  }
-  return false;
-}
-
-// "ESC [ parameters final". rxvt ends a shifted key with '$', a controlled one with
-// '^' and both with '@' where the others end with '~'.
-bool CsiKey(std::string_view parameters, uint8_t final, Key& key) {
-  if (!parameters.empty() && parameters[0] >= '<') return false;  // private: not a key
-  if (final == '~' || final == '$' || final == '^' || final == '@') {
-    return NumberedKeyOf(parameters, key);
-  }
-  return LetterKey(final, key);
-}
-
 Step Finish(size_t length, bool known, Key key) {
   return known ? Give(length, key) : Drop(length);
 }
@@ -169,7 +85,7 @@ Step DecodeCsi(std::string_view held) {
   if (At(held, 2) == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
     if (held.size() < 4) return Wait();
     const uint8_t final = At(held, 3);
-    if (final >= 'A' && final <= 'E') return Give(4, Extended(FunctionKey(final - 'A' + 1)));
+    if (final >= 'A' && final <= 'E') return Give(4, Key::Extended(FunctionKey(final - 'A' + 1)));
     return IsFinal(final) ? Drop(4) : Drop(3);
   }
   size_t i = 2;
@@ -193,28 +109,6 @@ Step DecodeCsi(std::string_view held) {
   if (i == intermediates && IsStatusAnswer(parameters, final)) return StatusAnswer(i + 1);
   Key key;
   return Finish(i + 1, i == intermediates && CsiKey(parameters, final, key), key);
-}
-
-// "ESC O final", with optional modifier parameters: the application-mode cursor and
-// function keys, and the keypad in application mode, which types its characters.
-bool Ss3Key(uint8_t final, Key& key) {
-  if (LetterKey(final, key)) return true;
-  if (final >= 'p' && final <= 'y') {
-    key = Key::Char(static_cast<uint8_t>('0' + final - 'p'));
-    return true;
-  }
-  constexpr struct {
-    uint8_t final;
-    uint8_t character;
-  } kKeypad[] = {{'n', '.'}, {'M', 13},  {'j', '*'}, {'k', '+'},
-                 {'l', ','}, {'m', '-'}, {'o', '/'}, {'X', '='}};
-  for (const auto& entry : kKeypad) {
-    if (entry.final == final) {
-      key = Key::Char(entry.character);
-      return true;
-    }
-  }
-  return false;
 }
 
 Step DecodeSs3(std::string_view held) {
