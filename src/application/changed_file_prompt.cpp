@@ -30,14 +30,32 @@ void PutName(int16_t y, std::string_view name) {
 
 }  // namespace
 
-ChangedFileAnswer AskAboutChangedFile(std::string_view besideName) {
+ChangedFileAnswer AskAboutChangedFile(std::string_view besideName, ChangedWhat what) {
   ClearMenuPanel();
-  PutPanelLines(kExplanationAttribute, kMenuY,
-                {"Another program changed", "the file since it was", "loaded. This run's tree",
-                 "is kept meanwhile as"});
+  if (what == ChangedWhat::File) {
+    PutPanelLines(kExplanationAttribute, kMenuY,
+                  {"Another program changed", "the file since it was", "loaded. This run's tree",
+                   "is kept meanwhile as"});
+  } else {
+    PutPanelLines(kExplanationAttribute, kMenuY,
+                  {"The file's folder was", "moved or replaced since it",
+                   "was loaded. This run's tree", "is kept meanwhile as"});
+  }
   PutName(10, besideName);
-  PutPanelLines(kPromptAttribute, 13,
-                {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
+  // The last line is the same in both, so that the cursor waits where it always does.
+  if (what == ChangedWhat::File) {
+    PutPanelLines(
+        kPromptAttribute, 13,
+        {"[R]eplace the file (its", "other version goes to the", "backup) or [K]eep it? "});
+  } else if (what == ChangedWhat::Folder) {
+    PutPanelLines(
+        kPromptAttribute, 13,
+        {"[R]eplace the file at its", "path (that one goes to the", "backup) or [K]eep it? "});
+  } else {
+    PutPanelLines(
+        kPromptAttribute, 13,
+        {"[R]eplace the loaded file,", "in the moved folder (with a", "backup) or [K]eep it? "});
+  }
   MoveCursorTo(CursorAt({kTextX + 22, 15}));  // just after "[K]eep it? "
   for (;;) {
     const Key typed = ReadAnswerKey();

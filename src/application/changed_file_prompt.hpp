@@ -16,9 +16,16 @@ enum class ChangedFileAnswer {
 inline constexpr int kReplacedChangedFileExitCode = 10;
 inline constexpr int kKeptChangedFileExitCode = 11;
 
+// What changed under the editor: the file at its name, or the folder that held it
+// (moved away or replaced, application/moved_folder.hpp), where Replace writes the file
+// at the path that was opened (Folder) or, where that would not be sound, the loaded
+// file in the folder that moved (FolderMovedAway).
+enum class ChangedWhat { File, Folder, FolderMovedAway };
+
 // Asks in the menu panel, in the look of the other prompts, naming besideName, the file
 // in which the run's tree has already been kept. Waits for R or K (either case); other
 // keys are ignored without a sound.
-ChangedFileAnswer AskAboutChangedFile(std::string_view besideName);
+ChangedFileAnswer AskAboutChangedFile(std::string_view besideName,
+                                      ChangedWhat what = ChangedWhat::File);
 
 }  // namespace areaedit

@@ -9,6 +9,7 @@
 
 #include "application/changed_file_prompt.hpp"
 #include "application/load_hints.hpp"
+#include "application/moved_folder.hpp"
 #include "base/number_text.hpp"
 #include "console/console.hpp"
 #include "console/runtime_error.hpp"
@@ -204,6 +205,57 @@ Status TrySave(const std::vector<uint8_t>& file, StructureFolder& folder, const 
   EndProgram(kKeptChangedFileExitCode, message);
 }
 
+// The copy as the question names it, with the Ctrl-Break note that goes with it.
+std::string CopyForTheQuestion(const BesideCopy& copy) {
+  SetBreakNote(copy.Written() ? "Nothing was saved over the file; this run's tree is kept as " +
+                                    Printable(copy.Path) + ".\n"
+                              : std::string(kNothingSavedNote));
+  return Printable(copy.Written() ? copy.Path
+                                  : "(none: " + std::string(ErrorText(copy.Result)) + ")");
+}
+
+// The end of a run whose folder was moved or replaced, where nothing is written over
+// either file: for K (code kKeptChangedFileExitCode, why empty) or why.
+[[noreturn]] void LeaveMovedFolderAndEnd(const StructureFolder& folder, const BesideCopy& copy,
+                                         const std::string& why, int code) {
+  std::string message = "The folder of " + Printable(folder.AbsolutePath()) +
+                        " was moved or replaced while the editor ran (the file loaded is now " +
+                        Printable(folder.PathOf(folder.Name())) + "), so neither is written over";
+  if (!why.empty()) message += ": " + why;
+  message += "; " + WhereTheTreeIs(copy);
+  EndProgram(code, message);
+}
+
+// The loaded folder moved away (folder follows it, and the copy is made there, once):
+// asks whether to replace the file at the path that was opened, where the board reads
+// it, and for R points target at that folder, locked, its file remembered; where that
+// would not be sound (moved_folder.hpp) the question offers the loaded file, where it
+// is now, instead. Ends the program for K.
+void AskAboutMovedFolder(const std::vector<uint8_t>& file, StructureFolder& folder,
+                         StructureFolder& atPath, StructureFolder*& target, BesideCopy& copy) {
+  if (target == &folder) folder.FollowMove();
+  if (!copy.Tried) copy = WriteCopyBeside(folder, file);
+  const PathNow now = LookAtPath(folder, atPath);
+  if (now == PathNow::LoadedFolder) {
+    target = &folder;
+    return;
+  }
+  const bool atThePath = now == PathNow::Writable;
+  if (AskAboutChangedFile(CopyForTheQuestion(copy),
+                          atThePath ? ChangedWhat::Folder : ChangedWhat::FolderMovedAway) ==
+      ChangedFileAnswer::LeaveOtherVersion) {
+    LeaveMovedFolderAndEnd(folder, copy, "", kKeptChangedFileExitCode);
+  }
+  target = &folder;
+  if (!atThePath) return;
+  std::string why;
+  if (const Status claimed = ClaimFileAtPath(atPath, why)) {
+    LeaveMovedFolderAndEnd(folder, copy, why,
+                           claimed.Is(Outcome::LockHeld) ? kLockHeldExitCode : kRefusedExitCode);
+  }
+  target = &atPath;
+}
+
 // Keeps the tree in a copy (once), then asks. Returns for Replace, with the file now
 // in place taken as the one to replace; ends the program for K, and without asking
 // where what is there now cannot be replaced.
@@ -211,12 +263,7 @@ void AskBeforeReplacing(const std::vector<uint8_t>& file, StructureFolder& folde
                         BesideCopy& copy) {
   if (!copy.Tried) copy = WriteCopyBeside(folder, file);
   if (!NameReplaceable(folder)) LeaveOtherVersionAndEnd(folder, copy);
-  const std::string shown =
-      copy.Written() ? copy.Path : "(none: " + std::string(ErrorText(copy.Result)) + ")";
-  SetBreakNote(copy.Written() ? "Nothing was saved over the file; this run's tree is kept as " +
-                                    Printable(copy.Path) + ".\n"
-                              : std::string(kNothingSavedNote));
-  if (AskAboutChangedFile(Printable(shown)) == ChangedFileAnswer::LeaveOtherVersion) {
+  if (AskAboutChangedFile(CopyForTheQuestion(copy)) == ChangedFileAnswer::LeaveOtherVersion) {
     LeaveOtherVersionAndEnd(folder, copy);
   }
   FileIdentity now;
@@ -316,15 +363,19 @@ SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder, const
   std::string damagedCopyPath;  // once kept, never again on a second try
   BesideCopy copy;
   bool otherVersion = false;  // the operator chose to replace another program's file
+  StructureFolder atPath;     // the folder at the path, once the loaded one moved away
+  StructureFolder* target = &folder;
   for (;;) {
     StartProgressLine("Saving Directory Structure.");
     if (!folder.IsOpen()) OpenFolder(folder, path, site::SaveCreate);
     SaveReport report;
     report.Entries = EntriesInUse(table);
     report.DamagedCopyPath = damagedCopyPath;
-    const bool keep = found.Damaged && damagedCopyPath.empty();
+    // The damaged file as found stays whole in the folder that moved away.
+    const bool keep = found.Damaged && damagedCopyPath.empty() && target == &folder;
+    const std::string named = target == &folder ? path : atPath.PathOf(atPath.Name());
     const Status changed =
-        TrySave(file, folder, path, keep ? found.Bytes : std::vector<uint8_t>{}, report);
+        TrySave(file, *target, named, keep ? found.Bytes : std::vector<uint8_t>{}, report);
     damagedCopyPath = report.DamagedCopyPath;
     if (!changed) {
       if (copy.Written()) {
@@ -334,13 +385,14 @@ SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder, const
       }
       return report;
     }
-    if (changed.Is(Outcome::LockHeld)) StopOnChangedFile(table, folder, changed);
-    // A folder moved away is asked about like a replaced file; the copy, and the save
-    // if the answer is Replace, go to the folder that was loaded from, wherever it is
-    // now, and the messages say where that is.
-    if (changed.Is(Outcome::FolderMoved)) folder.FollowMove();
+    if (changed.Is(Outcome::LockHeld)) StopOnChangedFile(table, *target, changed);
+    if (changed.Is(Outcome::FolderMoved)) {
+      AskAboutMovedFolder(file, folder, atPath, target, copy);
+      otherVersion = otherVersion || target == &atPath;
+      continue;
+    }
     if (changed.Is(Outcome::NameChanged)) otherVersion = true;
-    AskBeforeReplacing(file, folder, copy);
+    AskBeforeReplacing(file, *target, copy);
   }
 }
 

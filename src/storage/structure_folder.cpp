@@ -202,13 +202,18 @@ void StructureFolder::FollowMove() {
   followedMove_ = true;
 }
 
-Status StructureFolder::StillAtPath() const {
-  if (followedMove_) return {};
-  StructureFolder again;
+Status StructureFolder::OpenAtPathAgain(StructureFolder& again) const {
   Status opened = again.Open(path_);
   // A folder on the way that the user may not search (the current folder's ancestors
   // need not be): the path as it was given is all that can be walked again.
   if (opened == Status(error::AccessDenied) && path_ != given_) opened = again.Open(given_);
+  return opened;
+}
+
+Status StructureFolder::StillAtPath() const {
+  if (followedMove_) return {};
+  StructureFolder again;
+  const Status opened = OpenAtPathAgain(again);
   // Gone, or behind a link that may not be followed: not the folder that was opened.
   if (opened.Is(Outcome::UntrustedLink) || opened == Status(error::PathNotFound) ||
       opened == Status(error::FileNotFound)) {

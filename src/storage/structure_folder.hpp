@@ -75,6 +75,11 @@ class StructureFolder {
   // file. The error number when the system cannot tell.
   [[nodiscard]] Status Current(FileIdentity& identity) const;
 
+  // The path that was opened, made absolute from the folder that was current then.
+  const std::string& AbsolutePath() const { return path_; }
+  // Opens into again the folder that the path that was opened leads to now, walked by
+  // the rules of Open (from the folder that was current at Open, for a relative path).
+  [[nodiscard]] Status OpenAtPathAgain(StructureFolder& again) const;
   // Whether the path that was opened still leads to this folder, walked again by the
   // rules of Open (from the folder that was current at Open, for a relative path):
   // Outcome::FolderMoved if it leads elsewhere or nowhere now.

@@ -53,6 +53,35 @@ TEST(ChangedFilePrompt, LooksLikeTheOtherPrompts) {
   EXPECT_EQ(session.terminal.shownRow, 16);
 }
 
+// The folder moved or replaced: the same question in the same places, in its own words.
+TEST(ChangedFilePrompt, AMovedFolderIsNamedAsSuchInTheSameLayout) {
+  EditorSession session;
+  session.Run({"q"});
+  session.terminal.Type({Key::Char('r')});
+  EXPECT_EQ(AskAboutChangedFile("vaskfile-1.dat", ChangedWhat::Folder), ChangedFileAnswer::Replace);
+  EXPECT_EQ(DumpText(session.terminal.shownCells, {50, 6, 27, 10}),
+            "The file's folder was······\n"
+            "moved or replaced since it·\n"
+            "was loaded. This run's tree\n"
+            "is kept meanwhile as·······\n"
+            "vaskfile-1.dat·············\n"
+            "···························\n"
+            "···························\n"
+            "[R]eplace the file at its··\n"
+            "path (that one goes to the·\n"
+            "backup) or [K]eep it? ·····\n");
+  EXPECT_EQ(session.terminal.shownColumn, 73);
+  EXPECT_EQ(session.terminal.shownRow, 16);
+  // Where the file at the path may not be replaced, R offers the loaded one.
+  session.terminal.Type({Key::Char('k')});
+  AskAboutChangedFile("vaskfile-1.dat", ChangedWhat::FolderMovedAway);
+  EXPECT_EQ(DumpText(session.terminal.shownCells, {50, 13, 27, 3}),
+            "[R]eplace the loaded file,·\n"
+            "in the moved folder (with a\n"
+            "backup) or [K]eep it? ·····\n");
+  EXPECT_EQ(session.terminal.shownColumn, 73);
+}
+
 TEST(ChangedFilePrompt, LongNamesStayInsideThePanel) {
   for (const std::string& name :
        {std::string(40, 'a'), std::string(54, 'b'), std::string(200, 'c')}) {

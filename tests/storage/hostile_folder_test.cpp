@@ -276,14 +276,16 @@ TEST_F(HostileFolder, ABackupNameHeldByAnotherUsersFileLeavesTheSaveWithoutABack
 
 // Started on a link that root made, to a file only root may read, which is swapped for
 // the attacker's own file after the load: the path leads elsewhere now, so the operator
-// is asked; replaced, the save goes to the file that was loaded, named where it is, and
-// the attacker's file learns nothing.
+// is asked; replaced, the save goes to the file that was loaded, named where it is, as
+// the file at the path is another user's, and the attacker's file learns nothing.
 TEST_F(HostileFolder, ATrustedLinkSwappedAfterTheLoadSavesIntoTheLoadedFile) {
+  if (!RunsAsTwoUsers()) return;  // the attacker's file is another user's
   const EntryTable old = TableWithSlots({2});
   WriteFile("rootonly/area.dat", EncodeStructure(old));
   std::filesystem::create_symlink("rootonly/area.dat", kFile);
   ASSERT_FALSE(Load().Stopped);
   SwapInFile(Chars("the attacker's"), kFile);
+  ASSERT_EQ(lchown(kFile, kNobody, kNobody), 0);
   const EntryTable next = TableWithSlots({4});
   console.terminal.Type({Key::Char('r')});
   const Ending ending = Save(next);

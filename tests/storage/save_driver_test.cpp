@@ -19,7 +19,9 @@
 #include "storage/input_file.hpp"
 #include "storage/structure_format.hpp"
 #include "storage_support.hpp"
+#include "support/screen_dump.hpp"
 #include "support/session.hpp"
+#include "support/two_users.hpp"
 
 namespace areaedit {
 namespace {
@@ -106,29 +108,99 @@ TEST_F(SaveDriver, AChangeInPlaceWithItsTimePutBackIsNoticed) {
   EXPECT_EQ(ReadFile("vaskfile-1.dat"), EncodeStructure(TableWithSlots({5})));
 }
 
-// The board's folder renamed during the run, a new one made in its place with a file of
-// its own: the save is asked about, and the closing line names where the tree went.
-TEST_F(SaveDriver, AFolderRenamedAwayIsAskedAboutAndTheLineSaysWhereTheTreeIs) {
-  std::filesystem::create_directory("bbs");
-  WriteFile("bbs/vaskfile.dat", GoldenBytes());
-  ASSERT_FALSE(Load("bbs/vaskfile.dat").Stopped);
-  std::filesystem::rename("bbs", "bbs.old");
-  std::filesystem::create_directory("bbs");
-  WriteFile("bbs/vaskfile.dat", Chars("the new folder's"));
-  EXPECT_EQ(RunSave(loaded, EncodeStructure(TableWithSlots({5})), Overwrite::Allowed).Result,
-            Outcome::FolderMoved);
-  console.terminal.Type({Key::Char('r')});
-  const Ending ending = Save(TableWithSlots({5}), "bbs/vaskfile.dat");
-  EXPECT_FALSE(ending.Stopped) << ending.Message;
-  EXPECT_EQ(console.terminal.KeysLeft(), 0u) << "asked";
-  EXPECT_EQ(ReadFile("bbs/vaskfile.dat"), Chars("the new folder's"));
-  EXPECT_EQ(ReadFile("bbs.old/vaskfile.dat"), EncodeStructure(TableWithSlots({5})));
-  const std::string real = std::filesystem::canonical("bbs.old").string();
-  EXPECT_EQ(Unwrapped(DescribeSave(report)),
-            "Saved 1 entry to " + real + "/vaskfile.dat; the previous version is kept as " + real +
-                "/vaskfile.bak. It is also kept as generation 1 in " + real +
-                "/.vaskfile.history.\n");
-  EXPECT_FALSE(Exists("bbs.old/vaskfile-1.dat")) << "the copy goes once the file holds the tree";
+// The board's folder renamed during the run, and what stands at its path now. The board
+// reads the file at the path, so R writes there where a folder and a file owned as the
+// loaded ones were stand; where nothing does, or another user's link (here to a folder
+// of root's) or folder, R writes the loaded file in the folder that moved, and nothing
+// is written at the path.
+TEST_F(SaveDriver, AFolderMovedAwayIsAskedAboutAndRWritesWhereTheBoardReadsWhereSound) {
+  if (!RunsAsTwoUsers()) return;  // root meets a link and a folder that another user made
+  const Bytes ours = EncodeStructure(TableWithSlots({5}));
+  const Bytes theirs = EncodeStructure(TableWithSlots({7}));
+  const std::string moved = std::filesystem::absolute("bbs.old").string();
+  const std::string opened = std::filesystem::absolute("bbs").string() + "/vaskfile.dat";
+  enum AtPath { RootsFolder, AnotherUsersFolder, AnotherUsersLink, Nothing };
+  const struct {
+    const char* what;
+    char answer;
+    AtPath atPath;
+    int code;
+  } cases[] = {
+      {"root's new folder, R", 'r', RootsFolder, kReplacedChangedFileExitCode},
+      {"root's new folder, K", 'k', RootsFolder, kKeptChangedFileExitCode},
+      {"another user's folder, R", 'r', AnotherUsersFolder, kReplacedChangedFileExitCode},
+      {"another user's link, R", 'r', AnotherUsersLink, kReplacedChangedFileExitCode},
+      {"nothing at the path, R", 'R', Nothing, kReplacedChangedFileExitCode},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"bbs", "bbs.old", "victim"}) std::filesystem::remove_all(name);
+    std::filesystem::create_directory("bbs");
+    WriteFile("bbs/vaskfile.dat", GoldenBytes());
+    StructureFolder folder;  // each case's run of its own
+    ASSERT_FALSE(RunToEnd([&] { LoadStructure(table, folder, "bbs/vaskfile.dat"); }).Stopped);
+    std::filesystem::rename("bbs", "bbs.old");
+    std::filesystem::create_directory("victim");
+    WriteFile("victim/vaskfile.dat", theirs);
+    if (c.atPath == AnotherUsersFolder) {
+      ASSERT_EQ(chown("victim", kNobody, kNobody), 0);
+      ASSERT_EQ(chown("victim/vaskfile.dat", kNobody, kNobody), 0);
+    }
+    if (c.atPath == RootsFolder || c.atPath == AnotherUsersFolder) {
+      std::filesystem::rename("victim", "bbs");
+    }
+    if (c.atPath == AnotherUsersLink) {
+      ASSERT_EQ(symlink("victim", "bbs"), 0);
+      ASSERT_EQ(lchown("bbs", kNobody, kNobody), 0);
+    }
+    const std::string theirsAt = c.atPath == AnotherUsersLink || c.atPath == Nothing
+                                     ? "victim/vaskfile.dat"
+                                     : "bbs/vaskfile.dat";
+    console.terminal.Type({Key::Char(c.answer)});
+    report = {};
+    const Ending ending =
+        RunToEnd([&] { report = SaveStructure(TableWithSlots({5}), folder, "bbs/vaskfile.dat"); });
+    EXPECT_EQ(ending.Stopped ? ending.ExitCode : report.ExitCode, c.code) << ending.Message;
+    EXPECT_EQ(console.terminal.KeysLeft(), 0u) << "asked";
+    const std::string panel = DumpText(console.terminal.shownCells, {50, 6, 27, 10});
+    EXPECT_NE(panel.find("moved or replaced since it"), std::string::npos) << panel;
+    const bool atThePath = c.atPath == RootsFolder && c.answer == 'r';
+    EXPECT_EQ(panel.find("[R]eplace the file at its") != std::string::npos, c.atPath == RootsFolder)
+        << panel;
+    if (atThePath) {
+      EXPECT_EQ(ReadFile("bbs/vaskfile.dat"), ours);
+      EXPECT_EQ(ReadFile("bbs/vaskfile.bak"), theirs);
+      EXPECT_EQ(ReadFile("bbs.old/vaskfile.dat"), GoldenBytes()) << "the file loaded stays";
+      EXPECT_EQ(Unwrapped(DescribeSave(report)),
+                "Saved 1 entry to " + opened + "; another program's version is kept as " +
+                    opened.substr(0, opened.size() - 4) +
+                    ".bak. It is also kept as generation 1 in " +
+                    std::filesystem::absolute("bbs").string() + "/.vaskfile.history.\n");
+    } else if (c.code == kReplacedChangedFileExitCode) {
+      EXPECT_EQ(ReadFile(theirsAt), theirs) << "nothing is written at the path";
+      EXPECT_EQ(ReadFile("bbs.old/vaskfile.dat"), ours);
+      EXPECT_EQ(ReadFile("bbs.old/vaskfile.bak"), GoldenBytes());
+      EXPECT_NE(DescribeSave(report).find(moved), std::string::npos) << DescribeSave(report);
+    } else {
+      EXPECT_EQ(ReadFile(theirsAt), theirs);
+      EXPECT_EQ(ReadFile("bbs.old/vaskfile.dat"), GoldenBytes());
+      EXPECT_EQ(ReadFile("bbs.old/vaskfile-1.dat"), ours) << "the tree is kept beside the loaded";
+      EXPECT_NE(ending.Message.find(
+                    "The folder of " + opened +
+                    " was moved or replaced while the editor ran (the file loaded is now " + moved +
+                    "/vaskfile.dat), so neither is written over"),
+                std::string::npos)
+          << ending.Message;
+    }
+    if (c.code == kReplacedChangedFileExitCode) {
+      EXPECT_FALSE(Exists("bbs.old/vaskfile-1.dat")) << "the copy goes once a file holds it";
+    }
+    if (c.atPath == AnotherUsersLink || c.atPath == AnotherUsersFolder) {
+      const std::string theirFolder = c.atPath == AnotherUsersLink ? "victim" : "bbs";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theirFolder), {}), 1)
+          << "nothing is written there";
+    }
+  }
 }
 
 // Someone made every name the copy could take: the tree goes to the user's own folder,
