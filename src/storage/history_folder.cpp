@@ -24,16 +24,32 @@ std::string Octal(mode_t mode) {
 
 }  // namespace
 
+namespace {
+
+// What a member of a class of status's (shift 3: its group; 0: everyone else) may do
+// with the file, as bits in the same place: where status has the file's group, its
+// classes are the file's; otherwise a member of either class may or may not be of the
+// file's group, so only what the file grants both its group and everyone else is sure.
+mode_t FileAccessOfClass(const HistoryOwner& file, const struct stat& status, unsigned shift) {
+  const mode_t group = (file.Mode >> 3) & 07;
+  const mode_t other = file.Mode & 07;
+  if (status.st_gid == file.Group) return (shift == 3 ? group : other) << shift;
+  return (group & other) << shift;
+}
+
+}  // namespace
+
 mode_t HistoryMode(const HistoryOwner& file, const struct stat& status) {
-  mode_t mode = (file.Mode & 0666) | S_IRUSR | S_IWUSR;
-  const bool sameGroup = status.st_gid == file.Group;
-  if (!sameGroup) mode &= ~static_cast<mode_t>(S_IRWXG);
+  mode_t mode = S_IRUSR | S_IWUSR;
+  for (const unsigned shift : {3u, 0u})
+    mode |= FileAccessOfClass(file, status, shift) & (06u << shift);
   if (!S_ISDIR(status.st_mode)) return mode;
-  // Reading a generation and recording a save both need the folder searched.
-  for (const mode_t shift : {6u, 3u, 0u}) {
+  // Searching a folder reads nothing of the file: it is given to whoever may read or
+  // write the file, since reading a generation and recording a save both need it.
+  for (const unsigned shift : {6u, 3u, 0u}) {
     if ((mode & (06u << shift)) != 0) mode |= 01u << shift;
   }
-  if (sameGroup) mode |= status.st_mode & S_ISGID;
+  if (status.st_gid == file.Group) mode |= status.st_mode & S_ISGID;
   return mode;
 }
 
@@ -45,6 +61,23 @@ bool FitHistoryMode(int fd, const struct stat& status, const HistoryOwner& file,
   // A mode narrower than wanted that the saver may not change is no danger.
   return fchmod(fd, wanted) == 0 || (mode & ~allowed) == 0;
 }
+
+namespace {
+
+// Why status, a history folder or file, is wider than HistoryMode: who may do what.
+std::string WiderThanFile(const HistoryOwner& file, const struct stat& status) {
+  const mode_t extra = status.st_mode & ~HistoryMode(file, status) & 0777;
+  const bool group = (extra & S_IRWXG) != 0;
+  const mode_t bits = group ? (extra >> 3) & 07 : extra & 07;
+  const std::string who = group ? "group " + std::to_string(status.st_gid) : "everyone else";
+  const std::string what = (bits & 02) != 0   ? "write in it"
+                           : (bits & 04) != 0 ? "list it"
+                                              : "search it";
+  return "has mode " + Octal(status.st_mode) + ", which lets " + who + " " + what +
+         ", more than the file's " + Octal(file.Mode) + " lets them do with the file";
+}
+
+}  // namespace
 
 HistoryOwner OwnerOfStructure(const StructureFolder& folder) {
   struct stat status {};
@@ -125,12 +158,34 @@ HistoryState HistoryFolder::Check(const HistoryOwner& file, bool forSave) {
                   "belongs to user " + std::to_string(status.st_uid) +
                       ", neither the file's owner nor root, so it is not used");
   }
-  if (!FitHistoryMode(fd_, status, file, forSave)) {
-    return Refuse(HistoryState::Refused, "has mode " + Octal(status.st_mode) +
-                                             ", wider than the file's " + Octal(file.Mode) +
-                                             ", and cannot be narrowed, so it is not used");
+  // Root gives a folder of its own to the file's owner and group, as it gives one it
+  // makes, the log and the lock file: after the file was given to a board's user, the
+  // history is that user's to write as well.
+  if (forSave && geteuid() == 0 && (status.st_uid != file.Owner || status.st_gid != file.Group)) {
+    GiveToOwner(fd_, file);
+    if (fstat(fd_, &status) != 0) {
+      return Refuse(HistoryState::Failed, "cannot be opened: " + std::string(std::strerror(errno)));
+    }
+  }
+  // Too wide only matters for what a save would put there: reading reveals nothing
+  // that the folder does not show already.
+  if (!FitHistoryMode(fd_, status, file, forSave) && forSave) {
+    return Refuse(HistoryState::Refused,
+                  WiderThanFile(file, status) + ", and cannot be narrowed, so it is not used");
   }
   return HistoryState::Open;
+}
+
+HistoryState HistoryFolder::CheckWritable() {
+  if (fd_ < 0 || faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) == 0) return HistoryState::Open;
+  const int code = errno;
+  struct stat status {};
+  if (code == EACCES && fstat(fd_, &status) == 0 && status.st_uid == 0 && geteuid() != 0) {
+    return Refuse(HistoryState::Failed, "belongs to root and may not be written by user " +
+                                            std::to_string(geteuid()) +
+                                            "; a save by root gives it to the file's owner");
+  }
+  return Refuse(HistoryState::Failed, "may not be written: " + std::string(std::strerror(code)));
 }
 
 }  // namespace areaedit

@@ -31,9 +31,11 @@ void GiveToOwner(int fd, const HistoryOwner& file);
 
 // The mode that status's folder or file in the history of file gets: the file's own
 // permissions, so that whoever may save the file may record the save and no one sees
-// more than the file shows. The owner may always read and write; the group's bits go
-// only to the file's own group; a folder may be searched by whoever may read or write
-// the file, and keeps a set-group-id bit that makes new files the file's group's.
+// more than the file shows. The owner may always read and write; each other class gets
+// what the file grants its members for sure (a group other than the file's: only what
+// the file grants both its group and everyone else); a folder may be searched by
+// whoever may read or write the file, and keeps a set-group-id bit that makes new
+// files the file's group's.
 mode_t HistoryMode(const HistoryOwner& file, const struct stat& status);
 
 // Gives fd (status its status) HistoryMode's mode: where widen is set, exactly that
@@ -61,9 +63,13 @@ class HistoryFolder {
 
   // Opens the history folder of folder's file, making it first where create is set
   // (for a save) and there is none. Where its mode is wider than HistoryMode allows,
-  // it is narrowed, or refused when that cannot be done; for a save it is also widened
-  // to what the file's writers need. Nothing is written in a folder that is refused.
+  // it is narrowed where the running user may; for a save it is refused when that
+  // cannot be done, and widened to what the file's writers need (root gives it to the
+  // file's owner and group first). Nothing is written in a folder that is refused.
   HistoryState Open(const StructureFolder& folder, const HistoryOwner& file, bool create);
+  // For a save: the open folder is let go, with Problem saying why, where the running
+  // user may not make names in it (a root's folder after the file was given away).
+  HistoryState CheckWritable();
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
   const std::string& Name() const { return name_; }  // ".vaskfile.history"

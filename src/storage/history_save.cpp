@@ -58,7 +58,8 @@ HistorySave::~HistorySave() {
 
 void HistorySave::HoldReplaced(const StructureFolder& folder, bool replacing, bool inPlace) {
   owner_ = OwnerOfStructure(folder);
-  const HistoryState state = history_.Open(folder, owner_, !inPlace);
+  HistoryState state = history_.Open(folder, owner_, !inPlace);
+  if (state == HistoryState::Open && !inPlace) state = history_.CheckWritable();
   outcome_ = {};
   outcome_.Folder = history_.Name();
   if (!replacing) return;

@@ -245,6 +245,52 @@ TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
   }
 }
 
+// Root makes the file and its history, then gives the file to the board's user. That
+// user may read the history at once (a folder 0755 shows no more than a file 0644), and
+// is told truly why it cannot record a save in root's folder; root's next save gives
+// the history to the file's owner (no odd mode), whose saves are kept and logged after.
+TEST_F(History, AFileGivenToTheBoardsUserTakesItsHistoryAlongAtRootsNextSave) {
+  if (!RunsAsTwoUsers()) return;  // root gives the file to an ordinary user
+  ASSERT_EQ(chmod(".", 01777), 0);
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(chmod(kFile, 0644), 0);
+  SaveAs("areactl", {"rm", "@2"}, EncodeStructure(TableWithSlots({1})));
+  ASSERT_EQ(StatusOf(kHistory).st_mode & 07777, 0755u);
+  ASSERT_EQ(chown(kFile, kNobody, kNobody), 0);
+  const auto saveAsTheUser = [](std::initializer_list<int> slots) {
+    int status = 0;
+    return ReportOfChild(
+        [&slots] {
+          if (!ActAsOrdinaryUser({kNobody})) return std::string("cannot act as the user");
+          StructureFolder folder;
+          HistoryFolder history;
+          const bool readable =
+              folder.Open(kFile) == Status() &&
+              history.Open(folder, OwnerOfStructure(folder), false) == HistoryState::Open;
+          const SaveResult saved =
+              WriteFileSafely(kFile, EncodeStructure(TableWithSlots(slots)), Overwrite::Allowed);
+          return std::string(readable ? "read;" : "not read: " + history.Problem() + ";") +
+                 std::to_string(saved.History.Generation) + ";" + saved.History.NotKept + ";" +
+                 saved.History.NotLogged;
+        },
+        status);
+  };
+  const std::string refusal =
+      ".vaskfile.history belongs to root and may not be written by user 65534; a save by "
+      "root gives it to the file's owner";
+  EXPECT_EQ(saveAsTheUser({1, 2}), "read;0;" + refusal + ";" + refusal);
+  SaveAs("areactl", {"rm", "@2"}, EncodeStructure(TableWithSlots({1})));
+  EXPECT_EQ(StatusOf(kHistory).st_uid, kNobody);
+  EXPECT_EQ(StatusOf(kHistory).st_gid, kNobody);
+  EXPECT_EQ(StatusOf(kHistory).st_mode & 07777, 0755u);
+  EXPECT_EQ(saveAsTheUser({1, 3}), "read;3;;");
+  OpenHistory open;
+  const std::vector<Generation> generations = ListGenerations(open.history.Fd());
+  ASSERT_EQ(generations.size(), 3u);
+  EXPECT_EQ(GenerationBytes(generations[2]), EncodeStructure(TableWithSlots({1})));
+  EXPECT_EQ(ReadChangeLog(open.history.Fd()).Records.size(), 3u);
+}
+
 // A board's operators share the file through its group (a set-group-id folder, the
 // file writable by the group): every one of them who may save the file may record the
 // save, in a history that shows no one more than the file. A history left narrower by
