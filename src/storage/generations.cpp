@@ -134,7 +134,9 @@ Status CopyToGeneration(int historyFd, int file, const HistoryOwner& owner,
 }
 
 int PruneGenerations(int historyFd, const std::vector<Generation>& all, int64_t now) {
-  RemoveLeftovers(historyFd, {kPendingName});
+  // The history folder is the structure file's owner's, or root's (history_folder.hpp).
+  struct stat history {};
+  if (fstat(historyFd, &history) == 0) RemoveLeftovers(historyFd, {kPendingName}, history.st_uid);
   const int64_t since = now - kDaysKept * kSecondsPerDay;
   const int total = static_cast<int>(all.size());
   int removed = 0;

@@ -71,12 +71,15 @@ Status SafeSave::Begin(uint64_t newLength) {
     return Outcome::LockHeld;
   }
   if (lock.Outcome == LockOutcome::Failed) return lock.Error;
-  // With the lock no other save can be running in this folder: what has the pattern
-  // of a save's new file was left by one that was killed.
-  if (lock.Outcome == LockOutcome::Taken) {
-    RemoveLeftovers(folder_.Fd(), {folder_.Name(), BackupNameFor(folder_.Name())});
-  }
   if (Status failure = CheckTarget()) return failure;
+  // With the lock no other save of the file can be running: what has the pattern of a
+  // save's new file, and is the file owner's, was left by one that was killed.
+  if (lock.Outcome == LockOutcome::Taken) {
+    struct stat held {};  // the locked file, which a backup's new name may be a name of
+    fstatat(folder_.Fd(), folder_.Name().c_str(), &held, AT_SYMLINK_NOFOLLOW);
+    RemoveLeftovers(folder_.Fd(), {folder_.Name(), BackupNameFor(folder_.Name())},
+                    targetExists_ ? owner_ : geteuid(), held);
+  }
   const Status failure = CreateTemporary(folder_.Fd(), folder_.Name(), true, temporary_);
   if (failure.Is(Outcome::FolderNotWritable) && targetExists_) return BeginInPlace(newLength);
   if (failure.Is(Outcome::FolderNotWritable)) return error::AccessDenied;

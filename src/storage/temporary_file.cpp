@@ -164,7 +164,33 @@ void DiscardTemporary(int folderFd, TemporaryFile& file) {
   file = {};
 }
 
-void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names) {
+namespace {
+
+// Whether the name in folderFd is a leftover that may go: a regular file (never a link,
+// a folder or a device), owned by owner or root, so that no other user's file is
+// taken for one, and locked by no live process, as a save's new file is while its
+// maker lives. held: the file the caller itself holds locked (a backup's new name is
+// a second name of it), whose lock is no maker's. status: the file as it was judged,
+// for the removal to compare.
+bool StaleLeftover(int folderFd, const char* name, uid_t owner, const struct stat& held,
+                   struct stat& status) {
+  const int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool stale = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+               (status.st_uid == owner || status.st_uid == 0);
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool ours = status.st_dev == held.st_dev && status.st_ino == held.st_ino;
+  if (stale && !ours && fcntl(fd, F_OFD_GETLK, &probe) == 0) stale = probe.l_type == F_UNLCK;
+  close(fd);
+  return stale;
+}
+
+}  // namespace
+
+void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names, uid_t owner,
+                     const struct stat& held) {
   const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   DIR* folder = fdopendir(fd);
@@ -174,8 +200,17 @@ void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names) {
   }
   while (const dirent* entry = readdir(folder)) {
     for (const std::string& name : names) {
-      // unlinkat never follows a link and refuses a folder: only the name goes.
-      if (IsPatternOf(entry->d_name, name)) unlinkat(folderFd, entry->d_name, 0);
+      struct stat judged {};
+      struct stat now {};
+      if (!IsPatternOf(entry->d_name, name) ||
+          !StaleLeftover(folderFd, entry->d_name, owner, held, judged)) {
+        continue;
+      }
+      // Still the file judged (unlinkat never follows a link, and takes only the name).
+      if (fstatat(folderFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          now.st_dev == judged.st_dev && now.st_ino == judged.st_ino) {
+        unlinkat(folderFd, entry->d_name, 0);
+      }
     }
   }
   closedir(folder);

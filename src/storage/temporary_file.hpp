@@ -5,6 +5,7 @@
 // leaves nothing; elsewhere it has a hidden name of the program's own pattern
 // ".NAME.XXXXXX", which the next save removes if a kill left it.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -55,10 +56,14 @@ void DiscardTemporary(int folderFd, TemporaryFile& file);
 // A fresh name of the program's pattern beside name; need not be hard to guess, as
 // every use refuses a name that exists.
 std::string NewTemporaryName(const std::string& name);
-// Removes whatever has the program's pattern beside each of names: leftovers of a save
-// that was killed. Only a holder of the folder's write lock may call it, as no save
-// of its own can be running then.
-void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names);
+// Removes the files of the program's pattern beside each of names: leftovers of a save
+// that was killed. Only a holder of the file's write lock may call it, as no save of
+// its own can be running then; even so only regular files owned by owner (the
+// structure file's) or root go, and only those no live process holds locked, as a
+// save holds its new file (held: the file the caller holds locked itself, whose lock
+// does not count): a name someone else made of the pattern stays.
+void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names, uid_t owner,
+                     const struct stat& held = {});
 
 // Fills bytes from the file's start, as far as the file goes (bytes is cut to what came).
 [[nodiscard]] int ReadStart(int fd, std::vector<uint8_t>& bytes);

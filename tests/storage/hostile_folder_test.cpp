@@ -443,11 +443,27 @@ TEST_F(HostileFolder, AnotherWriterIsToldApartAndNothingIsWritten) {
   EXPECT_EQ(ReadFile(kFile), EncodeStructure(TableWithSlots({6})));
 }
 
+// What a killed save left (a regular file of the pattern, the file owner's or root's,
+// locked by nobody) goes at the next save under the lock. What only looks like it stays:
+// another user's file of the pattern, a link, a folder, a live saver's new file (locked
+// while its maker lives), and names off the pattern.
 TEST_F(HostileFolder, LeftoversOfKilledSavesGoAtTheNextSave) {
+  if (!RunsAsTwoUsers()) return;  // another user's file of the pattern must stay
   WriteFile(kFile, GoldenBytes());
   WriteFile(".vaskfile.dat.a1B2c3", {1});
   WriteFile(".vaskfile.bak.ZZZZZZ", {2});
   std::filesystem::create_symlink("rootonly/secret", ".vaskfile.dat.link00");
+  WriteFile(".vaskfile.dat.ABCDEF", {7});
+  ASSERT_EQ(chown(".vaskfile.dat.ABCDEF", kNobody, kNobody), 0);
+  WriteFile(".vaskfile.dat.living", {8});
+  ChildHolder saver([] {
+    static const int fd = open(".vaskfile.dat.living", O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  });
+  ASSERT_GT(saver.pid, 0);
   // Not of the pattern, or not a file: kept.
   WriteFile(".vaskfile.dat.a1B2c", {3});
   WriteFile(".vaskfile.dat.a1B2c3d", {4});
@@ -458,9 +474,10 @@ TEST_F(HostileFolder, LeftoversOfKilledSavesGoAtTheNextSave) {
   EXPECT_EQ(ReadFile("rootonly/secret"), Chars("root's own secret"));
   std::vector<std::string> kept = OtherNames({kFile, kBackup, "rootonly"});
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(kept, (std::vector<std::string>{".vaskfile.dat.a1-2c3", ".vaskfile.dat.a1B2c",
-                                            ".vaskfile.dat.a1B2c3d", ".vaskfile.dat.folder",
-                                            "vaskfile.dat.a1B2c3"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{".vaskfile.dat.ABCDEF", ".vaskfile.dat.a1-2c3",
+                                            ".vaskfile.dat.a1B2c", ".vaskfile.dat.a1B2c3d",
+                                            ".vaskfile.dat.folder", ".vaskfile.dat.link00",
+                                            ".vaskfile.dat.living", "vaskfile.dat.a1B2c3"}));
 }
 
 }  // namespace
