@@ -109,6 +109,45 @@ HistoryState HistoryFolder::Refuse(HistoryState state, std::string problem) {
 
 HistoryState HistoryFolder::Open(const StructureFolder& folder, const HistoryOwner& file,
                                  bool create) {
+  // Bounded: one who plants the name again at once, each time, wins only an unlocked
+  // and unrecorded save, which is said.
+  constexpr int kMostMovedAside = 3;
+  HistoryState state = OpenOnce(folder, file, create);
+  for (int moved = 0; moved < kMostMovedAside && create && state == HistoryState::Refused &&
+                      MoveAsidePlanted(folder, file);
+       ++moved) {
+    state = OpenOnce(folder, file, create);
+  }
+  return state;
+}
+
+// Whoever may write a shared folder (1777, say) may put a folder, file, pipe or link of
+// their own at the history's name before the first save, and so keep every writer from
+// the writers' lock file and every save from the history. A writer who may (root; the
+// file's owner where the folder lets them) moves such an entry, not the file's owner's
+// nor root's, aside to
+// ".vaskfile.history.refused.XXXXXX": renamed, never followed, opened or removed, so
+// nothing in it is lost and the sysop may look at it. True when it was moved.
+bool HistoryFolder::MoveAsidePlanted(const StructureFolder& folder, const HistoryOwner& file) {
+  if (geteuid() != 0 && geteuid() != file.Owner) return false;
+  struct stat planted {};
+  if (fstatat(folder.Fd(), name_.c_str(), &planted, AT_SYMLINK_NOFOLLOW) != 0 ||
+      planted.st_uid == file.Owner || planted.st_uid == 0) {
+    return false;
+  }
+  constexpr int kMostNamesTried = 10;
+  for (int tries = 0; tries < kMostNamesTried; ++tries) {
+    const std::string aside = NewTemporaryName(name_.substr(1) + ".refused");
+    if (renameat2(folder.Fd(), name_.c_str(), folder.Fd(), aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+HistoryState HistoryFolder::OpenOnce(const StructureFolder& folder, const HistoryOwner& file,
+                                     bool create) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   name_ = HistoryNameFor(folder.Name());

@@ -66,6 +66,8 @@ class HistoryFolder {
   // it is narrowed where the running user may; for a save it is refused when that
   // cannot be done, and widened to what the file's writers need (root gives it to the
   // file's owner and group first). Nothing is written in a folder that is refused.
+  // Where create is set, what another user put at the name is first moved aside, where
+  // the running user may (see MoveAsidePlanted).
   HistoryState Open(const StructureFolder& folder, const HistoryOwner& file, bool create);
   // For a save: the open folder is let go, with Problem saying why, where the running
   // user may not make names in it (a root's folder after the file was given away).
@@ -79,6 +81,8 @@ class HistoryFolder {
   const HistoryOwner& File() const { return file_; }
 
  private:
+  HistoryState OpenOnce(const StructureFolder& folder, const HistoryOwner& file, bool create);
+  bool MoveAsidePlanted(const StructureFolder& folder, const HistoryOwner& file);
   HistoryState Refuse(HistoryState state, std::string problem);
   HistoryState Check(const HistoryOwner& file, bool forSave);
 

@@ -186,7 +186,8 @@ TEST_F(History, AReplacedFileWithoutABackupIsKeptAsACopy) {
 
 // Whoever may write the folder may put anything under the history's name. The save
 // goes on and says why no generation was kept; nothing is written into or through
-// what stands there, and a folder open to all is narrowed before it is used.
+// what stands there, another user's folder is moved aside, and a folder open to all is
+// narrowed before it is used.
 TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
   if (!RunsAsTwoUsers()) return;  // root plants folders that belong to another user
   const std::string elsewhere = folder + "/elsewhere";
@@ -203,8 +204,7 @@ TEST_F(History, AHistoryFolderSomeoneElsePutThereIsNotUsed) {
          std::filesystem::create_directory(kHistory);
          ASSERT_EQ(chown(kHistory, kNobody, kNobody), 0);
        },
-       ".vaskfile.history belongs to user 65534, neither the file's owner nor root, so it is "
-       "not used"},
+       ""},  // moved aside whole, and a history of the file's own made in its place
       {"a file",
        [] {
          WriteFile(kHistory, {1, 2, 3});

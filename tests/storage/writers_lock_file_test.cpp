@@ -202,5 +202,85 @@ TEST(WritersLockMode, GivesEachClassReadAndWriteOnlyWhereItMayWriteTheFile) {
   }
 }
 
+// In a folder everyone may write, a user who may only read the file puts something of
+// their own at the history's name before any save, then holds a read lock on the file.
+// Root's writer moves it aside whole (never into or through it), makes its own history
+// and lock file, and keeps a second writer out; nothing outside is touched.
+TEST_F(WritersLockFileTest, WhatAReaderPutsAtTheHistorysNameIsMovedAsideNotObeyed) {
+  if (!RunsAsTwoUsers()) return;
+  ASSERT_EQ(chmod(".", 0755), 0);
+  std::filesystem::create_directory("elsewhere");
+  WriteFile("outside", Chars("someone's file"));
+  ASSERT_EQ(chmod("outside", 0644), 0);
+  const FileState outside = StateOf("outside");
+  const struct {
+    const char* what;
+    std::function<bool(const std::string& at)> plant;
+  } cases[] = {
+      {"a folder with a file in it",
+       [](const std::string& at) {
+         if (mkdir(at.c_str(), 0777) != 0) return false;
+         WriteFile(at + "/theirs", Chars("kept"));
+         return true;
+       }},
+      {"a file",
+       [](const std::string& at) {
+         WriteFile(at, Chars("x"));
+         return true;
+       }},
+      {"a pipe", [](const std::string& at) { return mkfifo(at.c_str(), 0666) == 0; }},
+      {"a link to a folder outside",
+       [](const std::string& at) { return symlink("../elsewhere", at.c_str()) == 0; }},
+      {"a link to a file outside",
+       [](const std::string& at) { return symlink("../outside", at.c_str()) == 0; }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string here = "shared" + std::to_string(++n);
+    const std::string file = here + "/" + kFile;
+    const std::string at = here + "/.vaskfile.history";
+    ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(here.c_str(), 01777), 0);
+    WriteFile(file, GoldenBytes());
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(c.plant(at));
+    ASSERT_EQ(lchown(at.c_str(), kNobody, kNobody), 0);
+    struct stat planted {};
+    ASSERT_EQ(lstat(at.c_str(), &planted), 0);
+    ChildHolder reader([file] { return HoldAsNobody(file, O_RDONLY, F_RDLCK); });
+    ASSERT_GT(reader.pid, 0);
+    StructureFolder first;
+    ASSERT_FALSE(first.Open(file));
+    const LockResult taken = first.LockForWriting();
+    EXPECT_EQ(taken.Outcome, LockOutcome::Taken) << taken.LockFileProblem;
+    EXPECT_FALSE(taken.BlockedByReader);
+    StructureFolder second;
+    ASSERT_FALSE(second.Open(file));
+    EXPECT_EQ(second.LockForWriting().Outcome, LockOutcome::HeldElsewhere);
+    struct stat made {};
+    ASSERT_EQ(lstat(at.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+    EXPECT_EQ(made.st_uid, 0u);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(here)) {
+      const std::string name = entry.path().filename();
+      if (name.rfind(".vaskfile.history.refused.", 0) != 0) continue;
+      ++aside;
+      struct stat moved {};
+      ASSERT_EQ(lstat(entry.path().c_str(), &moved), 0);
+      EXPECT_EQ(moved.st_ino, planted.st_ino);
+      EXPECT_EQ(moved.st_uid, kNobody);
+      EXPECT_EQ(moved.st_mode, planted.st_mode);
+      if (S_ISDIR(moved.st_mode)) {
+        EXPECT_EQ(ReadFile(entry.path().string() + "/theirs"), Chars("kept"));
+      }
+    }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(StateOf("outside"), outside);
+    EXPECT_TRUE(std::filesystem::is_empty("elsewhere"));
+  }
+}
+
 }  // namespace
 }  // namespace areaedit
