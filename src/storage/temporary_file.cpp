@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -188,6 +189,29 @@ bool StaleLeftover(int folderFd, const char* name, uid_t owner, const struct sta
 }
 
 }  // namespace
+
+std::vector<std::string> FindLeftovers(int folderFd, std::initializer_list<std::string> names) {
+  std::vector<std::string> found;
+  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (folder == nullptr) {
+    if (fd >= 0) close(fd);
+    return found;
+  }
+  while (const dirent* entry = readdir(folder)) {
+    struct stat status {};
+    for (const std::string& name : names) {
+      if (IsPatternOf(entry->d_name, name) &&
+          fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(status.st_mode)) {
+        found.emplace_back(entry->d_name);
+      }
+    }
+  }
+  closedir(folder);
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names, uid_t owner,
                      const struct stat& held) {

@@ -56,6 +56,9 @@ void DiscardTemporary(int folderFd, TemporaryFile& file);
 // A fresh name of the program's pattern beside name; need not be hard to guess, as
 // every use refuses a name that exists.
 std::string NewTemporaryName(const std::string& name);
+// The regular files of the program's pattern beside each of names, by name, for a
+// reader to tell of: a killed save's leftovers, or a save running now.
+std::vector<std::string> FindLeftovers(int folderFd, std::initializer_list<std::string> names);
 // Removes the files of the program's pattern beside each of names: leftovers of a save
 // that was killed. Only a holder of the file's write lock may call it, as no save of
 // its own can be running then; even so only regular files owned by owner (the

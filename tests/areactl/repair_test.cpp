@@ -198,6 +198,24 @@ TEST_F(AreactlRepairs, CheckNamesAnUnfinishedSavesTailAndFixDropsIt) {
   }
 }
 
+// A killed save's temporaries beside the file are named, as notices; the next save
+// removes them.
+TEST_F(AreactlRepairs, CheckNamesAKilledSavesTemporaries) {
+  WriteFile("vaskfile.dat", File({List("a", 0)}));
+  WriteFile(".vaskfile.dat.a1B2c3", {1});
+  WriteFile(".vaskfile.bak.ZZZZZZ", {2});
+  const AreactlResult checked = RunTool({"check"});
+  EXPECT_EQ(checked.code, 0);
+  const std::string tail =
+      " is a temporary of a save that was stopped (or of one running now); the next save "
+      "removes it where it is the file owner's and no save holds it\n";
+  EXPECT_EQ(checked.out, "vaskfile.dat: notice: .vaskfile.bak.ZZZZZZ" + tail +
+                             "vaskfile.dat: notice: .vaskfile.dat.a1B2c3" + tail +
+                             "vaskfile.dat: 1 record read, 0 problems, 2 notices\n");
+  EXPECT_EQ(RunTool({"rename", "a", "b"}).code, 0);
+  EXPECT_EQ(RunTool({"check"}).out, "vaskfile.dat: 1 record read, 0 problems, 0 notices\n");
+}
+
 TEST_F(AreactlRepairs, TreeAndExportReadWhatADamagedFileHoldsWithAWarning) {
   WriteFile("cut.dat", File(3, {Directory("Games", 0), List("Arcade", 1, 11)}));
   const AreactlResult tree = RunTool({"tree", "cut.dat"});

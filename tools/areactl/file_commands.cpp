@@ -13,8 +13,10 @@
 #include "areactl.hpp"
 #include "file_io.hpp"
 #include "storage/input_file.hpp"
+#include "storage/paths.hpp"
 #include "storage/safe_save.hpp"
 #include "storage/structure_format.hpp"
+#include "storage/temporary_file.hpp"
 #include "subcommands.hpp"
 #include "wording.hpp"
 
@@ -62,12 +64,33 @@ bool RefusedAsFolder(const std::string& file, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+// The temporaries of killed saves beside the file itself (not a generation of it).
+void NoteLeftovers(const std::string& file, CheckReport& report) {
+  StructureFolder folder;
+  if (!Exists(file) || folder.Open(file)) return;
+  for (const std::string& name :
+       FindLeftovers(folder.Fd(), {folder.Name(), BackupNameFor(folder.Name())})) {
+    FindingList found;
+    found.Add("save-leftover", -1,
+              Printable(folder.PathOf(name)) +
+                  " is a temporary of a save that was stopped (or of one running now); the "
+                  "next save removes it where it is the file owner's and no save holds it");
+    report.findings.push_back(std::move(found.items.front()));
+    ++report.notices;
+  }
+}
+
+}  // namespace
+
 int CheckCommand(const std::string& file, bool asJson, std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
   uint64_t unfinishedTail = 0;
   if (int code = ReadForReading(file, bytes, length, err, &unfinishedTail)) return code;
-  const CheckReport report = CheckStructure(file, bytes, length, unfinishedTail);
+  CheckReport report = CheckStructure(file, bytes, length, unfinishedTail);
+  NoteLeftovers(file, report);
   out << (asJson ? DumpJson(CheckJson(report)) : CheckText(report));
   return report.problems > 0 ? kExitRefused : kExitOk;
 }

@@ -42,6 +42,9 @@ constexpr KindSeverity kSeverities[] = {
     // The board's programs read only the count and the records, and the editor's next
     // open cuts such a tail off, leaving the file before it as it was.
     {"unfinished-save", Severity::Notice},
+    // A save's new file, or its backup's new name, left by a save that was killed (or
+    // made by one running now): the board never reads it, and the next save removes it.
+    {"save-leftover", Severity::Notice},
 };
 
 }  // namespace
