@@ -128,32 +128,6 @@ void MoveCells(int first, int last, int step, int y, FrameWriter& writer) {
   }
 }
 
-// All that writing one row can change in the shadow besides that row's cells: the
-// cursor, the pen and the character set. Writing row y reads and writes nothing else,
-// so with the row's cells this is enough to write the row one way, go back, and write
-// it another.
-struct WriterState {
-  Pen current;
-  bool currentKnown;
-  int cursorX;
-  int cursorY;
-  bool lineDrawing;
-};
-
-WriterState SaveState(const FrameWriter& writer) {
-  const TerminalShadow& shadow = writer.shadow;
-  return {shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
-}
-
-void RestoreState(const WriterState& state, FrameWriter& writer) {
-  TerminalShadow& shadow = writer.shadow;
-  shadow.Current = state.current;
-  shadow.CurrentKnown = state.currentKnown;
-  shadow.CursorX = state.cursorX;
-  shadow.CursorY = state.cursorY;
-  writer.lineDrawing = state.lineDrawing;
-}
-
 // Writes row y from its first to its last changed cell moved by step on the terminal
 // and the cells still wrong then written, or, where that is no shorter, only the
 // changed cells written; the shorter of the two stays in the output and the shadow.
@@ -217,6 +191,20 @@ void EncodeRow(const Frame& frame, int y, RowEncoding how, FrameWriter& writer) 
 
 }  // namespace
 
+WriterState SaveState(const FrameWriter& writer) {
+  const TerminalShadow& shadow = writer.shadow;
+  return {shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
+}
+
+void RestoreState(const WriterState& state, FrameWriter& writer) {
+  TerminalShadow& shadow = writer.shadow;
+  shadow.Current = state.current;
+  shadow.CurrentKnown = state.currentKnown;
+  shadow.CursorX = state.cursorX;
+  shadow.CursorY = state.cursorY;
+  writer.lineDrawing = state.lineDrawing;
+}
+
 // The row's cells as the terminal should show them, and which of them it does not yet.
 // With drawnFrom, the console cells the terminal's row was last drawn from, only the
 // cells that differ from those are looked at: the others show just what they showed.
@@ -225,8 +213,11 @@ void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
   const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
   const Cell* cells = &frame.cells[y * kScreenWidth];
   if (drawnFrom == nullptr) {
+    // Rows are mostly runs of one cell: each cell of a run shows as the one before.
     for (int x = 0; x < kScreenWidth; ++x) {
-      row.wanted[x] = WantedCell(cells[x], writer.style, writer.shadow.Colours);
+      row.wanted[x] = x > 0 && cells[x] == cells[x - 1]
+                          ? row.wanted[x - 1]
+                          : WantedCell(cells[x], writer.style, writer.shadow.Colours);
     }
     if (!repaint) return MarkChanges(shown, 0, kScreenWidth - 1, row);
     std::fill_n(row.changed, kScreenWidth, true);
@@ -248,21 +239,25 @@ void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
 }
 
 void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
-  const ShownCell* wanted = row.wanted;
-  for (int x = 0; x <= row.lastChanged;) {
-    if (!row.changed[x]) {
+  WriteCells(row.wanted, row.changed, row.lastChanged, y, writer);
+}
+
+void WriteCells(const ShownCell* wanted, const bool* changed, int lastChanged, int y,
+                FrameWriter& writer) {
+  for (int x = 0; x <= lastChanged;) {
+    if (!changed[x]) {
       ++x;
       continue;
     }
     const int run = wanted[x].Character == 0x20
-                        ? ErasableRun(x, wanted, row.changed, row.lastChanged, writer.style)
+                        ? ErasableRun(x, wanted, changed, lastChanged, writer.style)
                         : 0;
     if (run > 0) {
       EraseCells(x, x + run, y, wanted, writer);
       x += run;
     } else {
-      WriteCell(x, y, wanted[x], PenFor(x, wanted, row.changed, writer.shadow), writer);
-      const int repeats = RepeatableRun(x, wanted, row.changed, writer.style);
+      WriteCell(x, y, wanted[x], PenFor(x, wanted, changed, writer.shadow), writer);
+      const int repeats = RepeatableRun(x, wanted, changed, writer.style);
       if (repeats > 0) RepeatCell(x + 1, repeats, y, wanted[x], writer);
       x += 1 + repeats;
     }

@@ -25,6 +25,24 @@ void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
 // Writes the changed cells of row y: erased where that is shorter, repeated where the
 // terminal repeats, otherwise one by one.
 void WriteRow(const RowChange& row, int y, FrameWriter& writer);
+// The same for the cells of row y marked in changed up to lastChanged, wanted being the
+// whole row as it should show.
+void WriteCells(const ShownCell* wanted, const bool* changed, int lastChanged, int y,
+                FrameWriter& writer);
+
+// All that writing a row can change in the shadow besides the cells it writes: the
+// cursor, the pen and the character set. With the cells, enough to write one way, go
+// back, and write another.
+struct WriterState {
+  Pen current;
+  bool currentKnown;
+  int cursorX;
+  int cursorY;
+  bool lineDrawing;
+};
+
+WriterState SaveState(const FrameWriter& writer);
+void RestoreState(const WriterState& state, FrameWriter& writer);
 
 // Clears the screen for a frame painted whole. Where the terminal clears in the current
 // background, in that of most of the frame's blanks, which then need not be sent: true,

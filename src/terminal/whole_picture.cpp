@@ -1,5 +1,7 @@
 // A frame painted whole on a cleared screen: row by row, or one look after another.
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -17,7 +19,15 @@ uint32_t CommonestBlankBackground(const Frame& frame, const OutputStyle& style,
   uint32_t backgrounds[kMostBackgrounds];
   int counts[kMostBackgrounds] = {};
   int kinds = 0;
-  for (const Cell& cell : frame.cells) {
+  // The kind of the cell before, reused for a run of one cell; -1 for no blank counted.
+  int before = -1;
+  for (size_t i = 0; i < frame.cells.size(); ++i) {
+    const Cell& cell = frame.cells[i];
+    if (i > 0 && cell == frame.cells[i - 1]) {
+      if (before >= 0) ++counts[before];
+      continue;
+    }
+    before = -1;
     const ShownCell wanted = WantedCell(cell, style, colours);
     if (wanted.Character != 0x20 || wanted.Look.Foreground != kAnyColour) continue;
     int k = 0;
@@ -27,40 +37,77 @@ uint32_t CommonestBlankBackground(const Frame& frame, const OutputStyle& style,
       backgrounds[kinds++] = wanted.Look.Background;
     }
     ++counts[k];
+    before = k;
   }
   const int most = static_cast<int>(std::max_element(counts, counts + kinds) - counts);
   return kinds == 0 ? kDefaultColour : backgrounds[most];
 }
 
-// The order the looks of a picture are painted in: by background, that of the
-// cleared screen first, so that most changes of pen change only the text colour; in
-// each background the blanks after the first text colour, whose pen serves them too;
-// and last the look of the last changed cell.
-std::vector<Pen> PaintingOrder(const RowChange* rows, uint32_t clearedBackground) {
+// The distinct looks of the picture's changed cells, in the order first met, with the
+// index of each changed cell's look (kNoLook for the others) and the rows each look is in.
+constexpr uint16_t kNoLook = 0xFFFF;
+
+struct PictureLooks {
   std::vector<Pen> pens;
+  std::vector<uint32_t> rowsOf;
+  // For each look and row, the first and last column of the look's changed cells.
+  std::vector<std::array<uint8_t, 2 * kScreenHeight>> spans;
+  uint16_t lookOf[kCellCount];
+};
+
+void FindLooks(const RowChange* rows, PictureLooks& looks) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
+      uint16_t& index = looks.lookOf[y * kScreenWidth + x];
+      index = kNoLook;
       if (!rows[y].changed[x]) continue;
       const Pen& look = rows[y].wanted[x].Look;
-      if (std::find(pens.begin(), pens.end(), look) == pens.end()) pens.push_back(look);
+      // Neighbours mostly share a look: try the last one found first.
+      const uint16_t left = x > 0 ? looks.lookOf[y * kScreenWidth + x - 1] : kNoLook;
+      if (left != kNoLook && looks.pens[left] == look) {
+        index = left;
+      } else {
+        const auto found = std::find(looks.pens.begin(), looks.pens.end(), look);
+        index = static_cast<uint16_t>(found - looks.pens.begin());
+        if (found == looks.pens.end()) {
+          looks.pens.push_back(look);
+          looks.rowsOf.push_back(0);
+          looks.spans.emplace_back();
+        }
+      }
+      uint8_t* span = &looks.spans[index][2 * y];
+      if (((looks.rowsOf[index] >> y) & 1) == 0) span[0] = static_cast<uint8_t>(x);
+      span[1] = static_cast<uint8_t>(x);
+      looks.rowsOf[index] |= 1U << y;
     }
   }
+}
+
+// The order the looks of a picture are painted in, as indices into pens: by
+// background, that of the cleared screen first, so that most changes of pen change only
+// the text colour; in each background the blanks after the first text colour, whose pen
+// serves them too; and last the look of the last changed cell.
+std::vector<uint16_t> PaintingOrder(const RowChange* rows, const std::vector<Pen>& pens,
+                                    uint32_t clearedBackground) {
+  std::vector<uint16_t> order(pens.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint16_t>(i);
   auto rank = [clearedBackground](const Pen& pen) {
     const bool blank = pen.Foreground == kAnyColour;
     return std::tuple(pen.Background != clearedBackground, pen.Background, blank, pen.Flags,
                       pen.Foreground);
   };
-  std::stable_sort(pens.begin(), pens.end(),
-                   [&](const Pen& a, const Pen& b) { return rank(a) < rank(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint16_t a, uint16_t b) { return rank(pens[a]) < rank(pens[b]); });
   // A blank pen moved up behind the first text pen of its background.
-  for (size_t i = 1; i < pens.size(); ++i) {
-    if (pens[i].Foreground != kAnyColour) continue;
+  for (size_t i = 1; i < order.size(); ++i) {
+    const Pen& pen = pens[order[i]];
+    if (pen.Foreground != kAnyColour) continue;
     size_t first = i;
-    while (first > 0 && pens[first - 1].Background == pens[i].Background) --first;
-    if (first < i && pens[first].Foreground != kAnyColour) {
-      std::rotate(pens.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                  pens.begin() + static_cast<std::ptrdiff_t>(i),
-                  pens.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    while (first > 0 && pens[order[first - 1]].Background == pen.Background) --first;
+    if (first < i && pens[order[first]].Foreground != kAnyColour) {
+      std::rotate(order.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                  order.begin() + static_cast<std::ptrdiff_t>(i),
+                  order.begin() + static_cast<std::ptrdiff_t>(i + 1));
     }
   }
   // The look of the picture's last changed cell painted last, as row by row: the pen
@@ -68,27 +115,31 @@ std::vector<Pen> PaintingOrder(const RowChange* rows, uint32_t clearedBackground
   for (int y = kScreenHeight - 1; y >= 0; --y) {
     if (rows[y].lastChanged < 0) continue;
     const Pen& last = rows[y].wanted[rows[y].lastChanged].Look;
-    std::stable_partition(pens.begin(), pens.end(), [&](const Pen& pen) { return !(pen == last); });
+    std::stable_partition(order.begin(), order.end(),
+                          [&](uint16_t look) { return !(pens[look] == last); });
     break;
   }
-  return pens;
+  return order;
 }
 
-// Every look in turn: in each row, its cells the terminal does not show yet.
+// Every look in turn: in each row that has it, its cells the terminal does not show yet.
 void PaintByLook(const RowChange* rows, FrameWriter& writer) {
-  for (const Pen& look : PaintingOrder(rows, writer.shadow.Current.Background)) {
+  // Large for the stack of a small thread; one picture at a time is painted.
+  auto looks = std::make_unique<PictureLooks>();
+  FindLooks(rows, *looks);
+  for (const uint16_t look : PaintingOrder(rows, looks->pens, writer.shadow.Current.Background)) {
     for (int y = 0; y < kScreenHeight; ++y) {
-      RowChange part;
-      part.firstChanged = part.lastChanged = -1;
+      if (((looks->rowsOf[look] >> y) & 1) == 0) continue;
       const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
-      std::copy(rows[y].wanted, rows[y].wanted + kScreenWidth, part.wanted);
-      for (int x = 0; x < kScreenWidth; ++x) {
-        part.changed[x] = rows[y].wanted[x].Look == look && !(shown[x] == rows[y].wanted[x]);
-        if (!part.changed[x]) continue;
-        if (part.firstChanged < 0) part.firstChanged = x;
-        part.lastChanged = x;
+      const uint16_t* lookOf = &looks->lookOf[y * kScreenWidth];
+      const uint8_t* span = &looks->spans[look][2 * y];
+      bool changed[kScreenWidth] = {};
+      int lastChanged = -1;
+      for (int x = span[0]; x <= span[1]; ++x) {
+        changed[x] = lookOf[x] == look && !(shown[x] == rows[y].wanted[x]);
+        if (changed[x]) lastChanged = x;
       }
-      if (part.firstChanged >= 0) WriteRow(part, y, writer);
+      if (lastChanged >= 0) WriteCells(rows[y].wanted, changed, lastChanged, y, writer);
     }
   }
 }
@@ -119,25 +170,27 @@ void PaintClearedScreen(const Frame& frame, FrameWriter& writer) {
   for (int y = 0; y < kScreenHeight; ++y) {
     CompareRow(frame, y, false, nullptr, writer, rows[static_cast<size_t>(y)]);
   }
-  const TerminalShadow cleared = shadow;
-  const bool lineDrawing = writer.lineDrawing;
-  const size_t start = writer.out.size();
+  // The screen is cleared to one blank: only that, the writer's state and the cells
+  // row by row left need keeping to go back.
+  const ShownCell cleared = shadow.Cells[0];
+  const WriterState start = SaveState(writer);
+  const size_t from = writer.out.size();
   for (int y = 0; y < kScreenHeight; ++y) WriteRow(rows[static_cast<size_t>(y)], y, writer);
-  const size_t byRows = writer.out.size() - start;
-  const TerminalShadow rowByRow = shadow;
-  const bool rowByRowLineDrawing = writer.lineDrawing;
-  shadow = cleared;
-  writer.lineDrawing = lineDrawing;
+  const size_t byRows = writer.out.size() - from;
+  const WriterState rowByRow = SaveState(writer);
+  const auto rowByRowCells = std::make_unique<decltype(shadow.Cells)>(shadow.Cells);
+  shadow.Cells.fill(cleared);
+  RestoreState(start, writer);
   PaintByLook(rows.data(), writer);
   std::string& out = writer.out;
-  if (out.size() - start - byRows < byRows) {
-    std::copy(out.begin() + static_cast<std::ptrdiff_t>(start + byRows), out.end(),
-              out.begin() + static_cast<std::ptrdiff_t>(start));
+  if (out.size() - from - byRows < byRows) {
+    std::copy(out.begin() + static_cast<std::ptrdiff_t>(from + byRows), out.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(from));
     out.resize(out.size() - byRows);
   } else {
-    out.resize(start + byRows);
-    shadow = rowByRow;
-    writer.lineDrawing = rowByRowLineDrawing;
+    out.resize(from + byRows);
+    shadow.Cells = *rowByRowCells;
+    RestoreState(rowByRow, writer);
   }
   shadow.DrawnFrom = frame.cells;
 }
