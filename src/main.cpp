@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "application/closing_line.hpp"
 #include "application/editor.hpp"
 #include "application/file_claim.hpp"
 #include "command_line/command_line.hpp"

@@ -87,11 +87,6 @@ SaveReport SaveStructure(const EntryTable& table, StructureFolder& folder,
 void LoadStructure(EntryTable& table);
 SaveReport SaveStructure(const EntryTable& table);
 
-// The line for the end of the run, with its line break; kNothingSavedNote for a report
-// of no file. Control bytes of the names show as '?', so a file name cannot send the
-// terminal a command.
-std::string DescribeSave(const SaveReport& report);
-
 // The answer to a save that finds another program writing the file
 // (Outcome::LockHeld), which a run that holds the lock from its start never meets:
 // nothing is written over it; the run's tree goes to a new file beside it, and the

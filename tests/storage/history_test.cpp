@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "application/closing_line.hpp"
 #include "application/load_and_save.hpp"
 #include "file_faults.hpp"
 #include "model/tree_diff.hpp"

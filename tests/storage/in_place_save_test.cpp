@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "application/closing_line.hpp"
 #include "application/load_and_save.hpp"
 #include "base/error_numbers.hpp"
 #include "console/console.hpp"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "application/changed_file_prompt.hpp"
+#include "application/closing_line.hpp"
 #include "application/load_and_save.hpp"
 #include "storage/beside_copy.hpp"
 #include "storage/input_file.hpp"

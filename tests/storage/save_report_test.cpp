@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "application/closing_line.hpp"
 #include "application/editor.hpp"
 #include "application/load_and_save.hpp"
 #include "console/console.hpp"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "application/closing_line.hpp"
 #include "application/load_and_save.hpp"
 #include "storage/file_errors.hpp"
 #include "storage/input_file.hpp"
