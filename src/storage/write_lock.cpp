@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -29,6 +30,7 @@ namespace {
 // file in far less time, so this many means someone is doing it on purpose.
 constexpr int kMostRelocks = 100;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr auto kLongestPause = std::chrono::milliseconds(1000);
 
 struct flock WholeFile(short type) {
   struct flock lock {};
@@ -157,7 +159,8 @@ namespace {
 // One try of the file's own lock, not waiting: Taken with lockFd set, or why not. A
 // name that was given another file between the open and the lock asks for another
 // try (relock).
-LockResult TryFileLock(int folderFd, const std::string& name, int& lockFd, bool& relock) {
+LockResult TryFileLock(int folderFd, const std::string& name, int& lockFd, bool& relock,
+                       bool nameHolders) {
   relock = false;
   if (lockFd >= 0 && NameHoldsLockedFile(folderFd, name, lockFd)) return {};
   if (lockFd >= 0) close(lockFd);
@@ -188,7 +191,7 @@ LockResult TryFileLock(int folderFd, const std::string& name, int& lockFd, bool&
   if (const int code = TryWriteLockOn(fd)) {
     LockResult refused{LockOutcome::Failed, ErrorNumber(code, FileStep::Open)};
     if (NoLocksHere(code)) refused = {LockOutcome::Unavailable};
-    if (code == EAGAIN || code == EACCES) refused = WhoKeepsLockOut(fd, file);
+    if (code == EAGAIN || code == EACCES) refused = WhoKeepsLockOut(fd, file, nameHolders);
     close(fd);
     return refused;
   }
@@ -209,8 +212,8 @@ LockResult TryFileLock(int folderFd, const std::string& name, int& lockFd, bool&
 // leaves file as it was. The history folder is made for it only where a reader's lock
 // is in the way: a writer that holds the file's lock keeps every other out already.
 LockResult WithWritersLock(const StructureFolder& folder, LockResult file, int& lockFd,
-                           WritersLockFile& writers) {
-  const WritersLockResult lockFile = writers.Take(folder, file.BlockedByReader);
+                           WritersLockFile& writers, bool nameHolders) {
+  const WritersLockResult lockFile = writers.Take(folder, file.BlockedByReader, nameHolders);
   if (lockFile.State == WritersLockState::HeldElsewhere) {
     if (lockFd >= 0) close(lockFd);
     lockFd = -1;
@@ -235,40 +238,53 @@ bool NoLocksHere(int code) {
   return code == EINVAL || code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS;
 }
 
-LockResult WhoKeepsLockOut(int fd, const struct stat& file) {
+LockResult WhoKeepsLockOut(int fd, const struct stat& file, bool nameHolders) {
   struct flock probe = WholeFile(F_WRLCK);
   const bool probed = fcntl(fd, F_OFD_GETLK, &probe) == 0;
   if (TableShowsWriteLock(file) || (probed && probe.l_type == F_WRLCK)) {
     LockResult held{LockOutcome::HeldElsewhere};
-    held.Holders = LockHolders("WRITE", file);
+    if (nameHolders) held.Holders = LockHolders("WRITE", file);
     return held;
   }
   LockResult reader{LockOutcome::Unavailable};
   reader.BlockedByReader = true;
-  reader.Holders = LockHolders("READ", file);
+  if (nameHolders) reader.Holders = LockHolders("READ", file);
   return reader;
 }
 
 LockResult TakeWriteLock(const StructureFolder& folder, int waitSeconds, int& lockFd,
                          WritersLockFile& writers, const LockWaitNotice& onWait) {
   bool told = false;
+  // Who is in the way is looked up (a walk of every process's descriptors) on the
+  // first try and the last only, not at every turn of a wait that may last hours.
+  bool nameHolders = true;
+  auto pause = kPollInterval;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   for (int tries = 0; tries < kMostRelocks;) {
     bool relock = false;
-    LockResult lock = TryFileLock(folder.Fd(), folder.Name(), lockFd, relock);
+    LockResult lock = TryFileLock(folder.Fd(), folder.Name(), lockFd, relock, nameHolders);
     if (relock) {
       ++tries;
       continue;
     }
     if (lock.Outcome == LockOutcome::Taken || lock.BlockedByReader) {
-      lock = WithWritersLock(folder, std::move(lock), lockFd, writers);
+      lock = WithWritersLock(folder, std::move(lock), lockFd, writers, nameHolders);
     }
-    const bool waiting = waitSeconds == kWaitForever ||
-                         (waitSeconds > 0 && std::chrono::steady_clock::now() < deadline);
-    if (lock.Outcome != LockOutcome::HeldElsewhere || !waiting) return lock;
+    const auto now = std::chrono::steady_clock::now();
+    const bool waiting = waitSeconds == kWaitForever || (waitSeconds > 0 && now < deadline);
+    if (lock.Outcome != LockOutcome::HeldElsewhere || !waiting) {
+      if (nameHolders || lock.Outcome == LockOutcome::Taken) return lock;
+      nameHolders = true;  // once more, to name who is in the way
+      continue;
+    }
     if (!told && onWait) onWait(lock);
     told = true;
-    std::this_thread::sleep_for(kPollInterval);
+    nameHolders = false;
+    // Backing off to a second: a waiter costs next to nothing, and still follows
+    // within a second a holder that lets go.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    std::this_thread::sleep_for(waitSeconds == kWaitForever ? pause : std::min(pause, left));
+    pause = std::min(pause * 2, kLongestPause);
   }
   return {LockOutcome::Failed, error::AccessDenied};
 }

@@ -88,8 +88,9 @@ int TryWriteLockOn(int fd);
 bool NoLocksHere(int code);
 // After TryWriteLockOn found a lock in the way on fd (file its status): whether a
 // writer holds it (HeldElsewhere, the writers) or only a reader does (Unavailable with
-// BlockedByReader, the readers).
-LockResult WhoKeepsLockOut(int fd, const struct stat& file);
+// BlockedByReader, the readers). Without nameHolders the holders are not looked up
+// (a walk of every process's descriptors), for a wait's later tries.
+LockResult WhoKeepsLockOut(int fd, const struct stat& file, bool nameHolders = true);
 
 // Whether lockFd is still the file that name in folderFd holds.
 bool NameHoldsLockedFile(int folderFd, const std::string& name, int lockFd);

@@ -43,7 +43,9 @@ std::string MisfitOfLockFile(int fd, const HistoryOwner& file) {
            ", neither the file's owner nor root";
   }
   const bool mayChange = geteuid() == 0 || geteuid() == status.st_uid;
-  if (mayChange) {
+  // Given only where it is not the owner's yet: a waiter opens it again at every try.
+  const bool given = status.st_gid == file.Group && (geteuid() != 0 || status.st_uid == file.Owner);
+  if (mayChange && !given) {
     GiveToOwner(fd, file);
     if (fstat(fd, &status) != 0) return std::string("cannot be looked at: ") + std::strerror(errno);
   }
@@ -121,7 +123,8 @@ WritersLockResult WritersLockFile::OpenChecked(const StructureFolder& folder, bo
   return {};
 }
 
-WritersLockResult WritersLockFile::Take(const StructureFolder& folder, bool makeFolder) {
+WritersLockResult WritersLockFile::Take(const StructureFolder& folder, bool makeFolder,
+                                        bool nameHolders) {
   if (fd_ >= 0 && StillNamed(folder)) return {};
   Release();
   for (int tries = 0; tries < kMostTries; ++tries) {
@@ -134,7 +137,7 @@ WritersLockResult WritersLockFile::Take(const StructureFolder& folder, bool make
     const int code = fstat(fd_, &status) == 0 ? TryWriteLockOn(fd_) : errno;
     if (code == 0 && StillNamed(folder)) return {};
     LockResult refused{LockOutcome::Taken};
-    if (code == EAGAIN || code == EACCES) refused = WhoKeepsLockOut(fd_, status);
+    if (code == EAGAIN || code == EACCES) refused = WhoKeepsLockOut(fd_, status, nameHolders);
     Release();
     if (code == 0) continue;  // moved away or replaced meanwhile: the new one is tried
     if (refused.Outcome == LockOutcome::HeldElsewhere) {

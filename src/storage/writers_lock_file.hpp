@@ -60,7 +60,8 @@ class WritersLockFile {
   // where makeFolder is set and the running user may. Not waiting: HeldElsewhere when
   // another writer has it. Idempotent while the names still lead to the file held; a
   // file that was moved away or replaced meanwhile is let go and the lock taken anew.
-  WritersLockResult Take(const StructureFolder& folder, bool makeFolder);
+  // nameHolders as WhoKeepsLockOut's.
+  WritersLockResult Take(const StructureFolder& folder, bool makeFolder, bool nameHolders = true);
   bool Held() const { return fd_ >= 0; }
   void Release();
 

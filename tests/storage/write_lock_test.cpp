@@ -101,6 +101,40 @@ TEST_F(WriteLock, AReaderLetsOneWriterInAndKeepsNoSecondOut) {
   EXPECT_EQ(TryLock(kFile).Outcome, LockOutcome::Taken) << "let go with the folder";
 }
 
+// A writer that waits beside a reader's lock for the one holding the lock file names
+// that holder when it gives up, and leaves the lock file as it found it meanwhile: not
+// given to its owner again at every try (which would change it under its holder).
+TEST_F(WriteLock, AWaitLeavesTheLockFileAloneAndStillNamesTheHolder) {
+  if (!RunsAsTwoUsers()) return;
+  WriteFile(kFile, GoldenBytes());
+  ASSERT_EQ(chmod(kFile, 0644), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  ChildHolder reader([] {
+    if (!ActAsOrdinaryUser()) return false;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    const int fd = open(kFile, O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  });
+  ASSERT_GT(reader.pid, 0);
+  StructureFolder first;
+  ASSERT_FALSE(first.Open(kFile));
+  ASSERT_EQ(first.LockForWriting().Outcome, LockOutcome::Taken);
+  const std::string lockFile = std::string(".vaskfile.history/") + kWritersLockName;
+  struct stat before {};
+  ASSERT_EQ(lstat(lockFile.c_str(), &before), 0);
+  StructureFolder second;
+  ASSERT_FALSE(second.Open(kFile));
+  const LockResult waited = second.LockForWriting(2);
+  EXPECT_EQ(waited.Outcome, LockOutcome::HeldElsewhere);
+  EXPECT_EQ(waited.Holders, std::vector<pid_t>{getpid()});
+  struct stat after {};
+  ASSERT_EQ(lstat(lockFile.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
 // The save locks its new file before the rename: once the name holds it, it is held,
 // and a second writer is refused naming the saver.
 TEST_F(WriteLock, TheLockPassesWithTheNameToTheSavedFile) {
