@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/cp437.hpp"
 #include "base/number_text.hpp"
 #include "console/console.hpp"
 #include "screen/background.hpp"
@@ -17,9 +18,6 @@ constexpr int16_t kPanelX = 2;
 constexpr int16_t kPanelWidth = 45;
 constexpr int16_t kPanelTop = 5;
 constexpr int16_t kTextX = 4;
-
-constexpr uint8_t kLightShade = 0xB0;
-constexpr uint8_t kMediumShade = 0xB1;
 
 Text Repeat(uint8_t c, int count) {
   Text text;

@@ -7,6 +7,14 @@
 
 namespace areaedit {
 
+// The shade and block glyphs that the picture is drawn with.
+inline constexpr uint8_t kLightShade = 0xB0;
+inline constexpr uint8_t kMediumShade = 0xB1;
+inline constexpr uint8_t kDarkShade = 0xB2;
+inline constexpr uint8_t kFullBlock = 0xDB;
+inline constexpr uint8_t kLowerHalfBlock = 0xDC;
+inline constexpr uint8_t kUpperHalfBlock = 0xDF;
+
 // The glyph that byte c shows as on the PC screen: 0x01-0x1F and 0x7F as their
 // pictures (so no byte is a terminal control), 0x00 as U+0000 for the caller to treat
 // as a blank.

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
 
 namespace areaedit {
@@ -56,12 +57,13 @@ static_assert(kCredit.size() == 30);
 
 // Shade and block glyphs of code page 437.
 constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kLight = 0xB0;
-constexpr uint8_t kMedium = 0xB1;
-constexpr uint8_t kDark = 0xB2;
-constexpr uint8_t kFull = 0xDB;
-constexpr uint8_t kLower = 0xDC;
-constexpr uint8_t kUpper = 0xDF;
+// Short names, so that the picture's table below reads as rows of the screen.
+constexpr uint8_t kLight = kLightShade;
+constexpr uint8_t kMedium = kMediumShade;
+constexpr uint8_t kDark = kDarkShade;
+constexpr uint8_t kFull = kFullBlock;
+constexpr uint8_t kLower = kLowerHalfBlock;
+constexpr uint8_t kUpper = kUpperHalfBlock;
 constexpr uint8_t kBeta = 0xE1;
 
 // The picture row by row, each row's runs from x 0 to x 79. Written as runs rather than

@@ -23,9 +23,8 @@ constexpr std::string_view kHighStandIns =
     "=+><()/~o..vn2# ";
 static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
 
-constexpr uint8_t kFullBlock = 0xDB;
-constexpr uint8_t kFirstHalfBlock = 0xDC;  // lower, left, right and upper halves
-constexpr uint8_t kLastHalfBlock = 0xDF;
+constexpr uint8_t kFirstHalfBlock = kLowerHalfBlock;  // lower, left, right and upper halves
+constexpr uint8_t kLastHalfBlock = kUpperHalfBlock;
 
 // The VT100 line-drawing name that draws a code page 437 glyph; double lines fall
 // back to single ones and all three shades to the one checkerboard.
