@@ -9,14 +9,22 @@
 
 namespace areaedit {
 
+// The step from before to the table as it is now, for U, as made in the current directory
+// and concerning entry. A table whose bytes all came back as they were is no step, and
+// its listings need not be worked out again.
+inline void RecordStepFrom(EditorState& state, const EntryTable& before, EntryIndex entry) {
+  if (RecordChange(state.History, before, Table(state), state.CurrentDirectory, entry)) {
+    NoteTableChanged(state);
+  }
+}
+
 // Runs command, which may change the table, and records what it changed (if anything) for
-// U, as made in the current directory and concerning entry.
+// U.
 template <typename Command>
 void RecordUndoStep(EditorState& state, EntryIndex entry, Command command) {
   const auto before = std::make_unique<EntryTable>(Table(state));
   command();
-  NoteTableChanged(state);
-  RecordChange(state.History, *before, Table(state), state.CurrentDirectory, entry);
+  RecordStepFrom(state, *before, entry);
 }
 
 // A name as the file and the view take it: up to its first NUL.
@@ -33,13 +41,13 @@ template <typename Command>
 void RecordUndoStepIfEdited(EditorState& state, EntryIndex entry, Command command) {
   const auto before = std::make_unique<EntryTable>(Table(state));
   command();
-  NoteTableChanged(state);
   const Entry& was = (*before)[entry];
   const Entry& now = Table(state)[entry];
   if (NameAsStored(was.Name) == NameAsStored(now.Name) && was.ListNumber == now.ListNumber) {
+    NoteTableChanged(state);  // the bytes past the name's end may have changed
     return;
   }
-  RecordChange(state.History, *before, Table(state), state.CurrentDirectory, entry);
+  RecordStepFrom(state, *before, entry);
 }
 
 }  // namespace areaedit
