@@ -188,56 +188,52 @@ bool StaleLeftover(int folderFd, const char* name, uid_t owner, const struct sta
   return stale;
 }
 
-}  // namespace
-
-std::vector<std::string> FindLeftovers(int folderFd, std::initializer_list<std::string> names) {
-  std::vector<std::string> found;
+// The names in the folder that a temporary of one of names could have: links and
+// anything else included, for the caller to judge; none where the folder cannot be read.
+std::vector<std::string> NamesInPattern(int folderFd, std::initializer_list<std::string> names) {
+  std::vector<std::string> matching;
   const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* folder = fd >= 0 ? fdopendir(fd) : nullptr;
   if (folder == nullptr) {
     if (fd >= 0) close(fd);
-    return found;
+    return matching;
   }
   while (const dirent* entry = readdir(folder)) {
-    struct stat status {};
     for (const std::string& name : names) {
-      if (IsPatternOf(entry->d_name, name) &&
-          fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISREG(status.st_mode)) {
-        found.emplace_back(entry->d_name);
-      }
+      if (IsPatternOf(entry->d_name, name)) matching.emplace_back(entry->d_name);
     }
   }
   closedir(folder);
+  return matching;
+}
+
+}  // namespace
+
+std::vector<std::string> FindLeftovers(int folderFd, std::initializer_list<std::string> names) {
+  std::vector<std::string> found;
+  for (std::string& candidate : NamesInPattern(folderFd, names)) {
+    struct stat status {};
+    if (fstatat(folderFd, candidate.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode)) {
+      found.push_back(std::move(candidate));
+    }
+  }
   std::sort(found.begin(), found.end());
   return found;
 }
 
 void RemoveLeftovers(int folderFd, std::initializer_list<std::string> names, uid_t owner,
                      const struct stat& held) {
-  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* folder = fdopendir(fd);
-  if (folder == nullptr) {
-    close(fd);
-    return;
-  }
-  while (const dirent* entry = readdir(folder)) {
-    for (const std::string& name : names) {
-      struct stat judged {};
-      struct stat now {};
-      if (!IsPatternOf(entry->d_name, name) ||
-          !StaleLeftover(folderFd, entry->d_name, owner, held, judged)) {
-        continue;
-      }
-      // Still the file judged (unlinkat never follows a link, and takes only the name).
-      if (fstatat(folderFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-          now.st_dev == judged.st_dev && now.st_ino == judged.st_ino) {
-        unlinkat(folderFd, entry->d_name, 0);
-      }
+  for (const std::string& candidate : NamesInPattern(folderFd, names)) {
+    struct stat judged {};
+    struct stat now {};
+    if (!StaleLeftover(folderFd, candidate.c_str(), owner, held, judged)) continue;
+    // Still the file judged (unlinkat never follows a link, and takes only the name).
+    if (fstatat(folderFd, candidate.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == judged.st_dev && now.st_ino == judged.st_ino) {
+      unlinkat(folderFd, candidate.c_str(), 0);
     }
   }
-  closedir(folder);
 }
 
 int ReadStart(int fd, std::vector<uint8_t>& bytes) {
