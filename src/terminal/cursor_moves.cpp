@@ -10,11 +10,6 @@ constexpr int kColumns = 80;
 // Past this many, a relative move is shorter than that many line feeds or backspaces.
 constexpr int kMostSingleSteps = 3;
 
-// CSI n letter, with n left out where it is 1.
-int RelativeLength(int count) {
-  return 3 + (count > 1 ? NumberLength(count) : 0);
-}
-
 void AppendRelative(int count, char letter, std::string& out) {
   out.push_back('\x1b');
   out.push_back('[');
@@ -40,11 +35,15 @@ void AppendHorizontalMove(int from, int to, std::string& out) {
   }
 }
 
+}  // namespace
+
+int RelativeLength(int count) {
+  return 3 + (count > 1 ? NumberLength(count) : 0);
+}
+
 int CursorPositionLength(int x, int y) {
   return 3 + NumberLength(y + 1) + (x > 0 ? 1 + NumberLength(x + 1) : 0);
 }
-
-}  // namespace
 
 void AppendNumber(std::string& out, int number) {
   if (number >= 0 && number < 100) {

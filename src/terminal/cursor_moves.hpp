@@ -68,7 +68,12 @@ void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, std
 int VerticalMoveLength(int fromY, int toY);
 void AppendVerticalMove(int fromY, int toY, std::string& out);
 
-// The absolute move to column x of row y, 0-based.
+// The absolute move to column x of row y, 0-based, and its length in bytes.
 void AppendCursorPosition(int x, int y, std::string& out);
+int CursorPositionLength(int x, int y);
+
+// The length of CSI n and a final letter, with n left out where it is 1: a relative move,
+// an erase of n characters, a repeat.
+int RelativeLength(int count);
 
 }  // namespace areaedit

@@ -48,7 +48,7 @@ int ErasableRun(int x, const ShownCell* wanted, const bool* changed, int lastCha
   if (!style.EraseCharacters) return 0;
   // An erase leaves the cursor at x: when changes follow on the row, moving past the
   // run costs about as much again as the erase.
-  const int eraseCost = 3 + (count > 1 ? NumberLength(count) : 0);
+  const int eraseCost = RelativeLength(count);  // ESC [ count X
   const int moveCost = coverEnd <= lastChanged ? 3 + NumberLength(count) : 0;
   return count > eraseCost + moveCost ? count : 0;
 }
@@ -90,7 +90,7 @@ int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const Out
   // the last of the run is then written as itself.
   if (x + 1 + count == kScreenWidth - 1) --count;
   const int writeCost = count * style.Glyphs[wanted[x].Character].Length;
-  const int repeatCost = 3 + (count > 1 ? NumberLength(count) : 0);  // ESC [ count b
+  const int repeatCost = RelativeLength(count);  // ESC [ count b
   return writeCost > repeatCost ? count : 0;
 }
 

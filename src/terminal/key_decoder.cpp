@@ -311,12 +311,9 @@ Step DecodePasted(const KeyDecoder& decoder, std::string_view held, size_t at,
   held.remove_prefix(at);
   if (held.starts_with(kPasteEnd)) return DecodeEndMark(at, last);
   // The terminal may answer a status request amid a long paste it sends in parts.
-  if (held.starts_with(kStatusReady) || held.starts_with(kStatusFault)) {
-    return StatusAnswer(kStatusReady.size());
-  }
+  if (StartsWithAnswer(held)) return StatusAnswer(kStatusReady.size());
   const uint8_t first = At(held, 0);
-  const bool mayContinue = kPasteEnd.starts_with(held) || kStatusReady.starts_with(held) ||
-                           kStatusFault.starts_with(held);
+  const bool mayContinue = kPasteEnd.starts_with(held) || IsAnswerStart(held);
   if (first == kEsc) return mayContinue ? Wait() : Drop(1);
   if (first < 0x20 || first == 0x7F) return Drop(1);
   if (first < 0x80) return Give(1, Key::Pasted(first));

@@ -55,10 +55,10 @@ int PenCost(const Pen& wanted, Pen& pen, ColourMode mode) {
 // An absolute move, or a relative one along the row.
 int MoveCost(int fromX, int fromY, int toX, int toY) {
   if (fromX == toX && fromY == toY) return 0;
-  const int absolute = 3 + NumberLength(toY + 1) + (toX > 0 ? 1 + NumberLength(toX + 1) : 0);
+  const int absolute = CursorPositionLength(toX, toY);
   if (fromY != toY || fromX < 0 || fromX >= kScreenWidth) return absolute;
   const int steps = toX > fromX ? toX - fromX : fromX - toX;
-  return std::min(absolute, 3 + (steps > 1 ? NumberLength(steps) : 0));
+  return std::min(absolute, RelativeLength(steps));
 }
 
 }  // namespace
