@@ -174,9 +174,8 @@ int EscapeDelay(std::string_view text) {
 
 std::string WhyTerminalCannotDraw(const TerminalEnvironment& environment) {
   if (environment.Term.empty() || !LoadTerminfo(environment.Term.c_str())) return "";
-  const bool addressing = TerminfoString("cup").has_value();
-  UnloadTerminfo();
-  if (addressing) return "";
+  // Left loaded for ReadTerminalProfile, which comes next and unloads it.
+  if (TerminfoString("cup").has_value()) return "";
   // The type names an entry of the database, so it is a name of printable characters.
   return "the terminal (TERM=" + environment.Term +
          ") cannot move its cursor; set TERM to the terminal's type";

@@ -10,6 +10,7 @@ namespace areaedit {
 namespace {
 
 bool loaded = false;
+std::string loadedTerm;  // the type cur_term describes while loaded
 
 // "$<5>" and "$<2*/>" ask for delays that only matter on slow serial lines; sent as
 // they are they would show as text.
@@ -32,10 +33,13 @@ std::string WithoutPadding(const char* text) {
 }  // namespace
 
 bool LoadTerminfo(const char* term) {
+  // Reading and parsing the entry is most of a start's work outside the first frame.
+  if (loaded && loadedTerm == term) return true;
   UnloadTerminfo();
   int status = 0;
   // With a status pointer setupterm reports a missing entry instead of exiting.
   loaded = setupterm(term, STDOUT_FILENO, &status) == 0 && status == 1;
+  if (loaded) loadedTerm = term;
   return loaded;
 }
 

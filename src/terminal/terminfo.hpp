@@ -7,8 +7,9 @@
 
 namespace areaedit {
 
-// Loads the description of terminal type term (nullptr: $TERM). False when the
-// database has no entry for it; the other functions then find nothing.
+// Loads the description of terminal type term. False when the database has no entry
+// for it; the other functions then find nothing. The type already loaded is not read
+// again: the editor asks whether its terminal can draw, then reads its profile.
 bool LoadTerminfo(const char* term);
 // Frees the loaded description.
 void UnloadTerminfo();

@@ -177,5 +177,28 @@ TEST(TerminalProfile, OnlyATerminalThatCannotMoveItsCursorCannotDraw) {
   }
 }
 
+// The check leaves its description loaded for the profile that follows; a profile of
+// another type must still be read from that type's own description.
+TEST(TerminalProfile, IsReadFromItsOwnTypeAfterTheDrawingCheck) {
+  const struct {
+    const char* checked;
+    const char* read;
+    bool alternateScreen;
+  } cases[] = {
+      {"dumb", "xterm-256color", true},
+      {"xterm-256color", "dumb", false},
+      {"xterm-256color", "xterm-256color", true},
+  };
+  for (const auto& c : cases) {
+    TerminalEnvironment checked;
+    checked.Term = c.checked;
+    WhyTerminalCannotDraw(checked);
+    TerminalEnvironment read;
+    read.Term = c.read;
+    EXPECT_EQ(ReadTerminalProfile(read).AlternateScreen, c.alternateScreen)
+        << c.checked << " then " << c.read;
+  }
+}
+
 }  // namespace
 }  // namespace areaedit
