@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "terminal/byte_count.hpp"
+
 namespace areaedit {
 
 namespace {
@@ -10,7 +12,8 @@ constexpr int kColumns = 80;
 // Past this many, a relative move is shorter than that many line feeds or backspaces.
 constexpr int kMostSingleSteps = 3;
 
-void AppendRelative(int count, char letter, std::string& out) {
+template <class Out>
+void AppendRelative(int count, char letter, Out& out) {
   out.push_back('\x1b');
   out.push_back('[');
   if (count > 1) AppendNumber(out, count);
@@ -24,7 +27,8 @@ int HorizontalMoveLength(int from, int to) {
   return 0;
 }
 
-void AppendHorizontalMove(int from, int to, std::string& out) {
+template <class Out>
+void AppendHorizontalMove(int from, int to, Out& out) {
   if (to > from) AppendRelative(to - from, 'C', out);
   if (to < from) {
     if (from - to <= kMostSingleSteps) {
@@ -45,7 +49,8 @@ int CursorPositionLength(int x, int y) {
   return 3 + NumberLength(y + 1) + (x > 0 ? 1 + NumberLength(x + 1) : 0);
 }
 
-void AppendNumber(std::string& out, int number) {
+template <class Out>
+void AppendNumber(Out& out, int number) {
   if (number >= 0 && number < 100) {
     if (number >= 10) out.push_back(static_cast<char>('0' + number / 10));
     out.push_back(static_cast<char>('0' + number % 10));
@@ -63,7 +68,8 @@ int VerticalMoveLength(int fromY, int toY) {
   return 0;
 }
 
-void AppendVerticalMove(int fromY, int toY, std::string& out) {
+template <class Out>
+void AppendVerticalMove(int fromY, int toY, Out& out) {
   if (toY > fromY && toY - fromY <= kMostSingleSteps) {
     out.append(static_cast<size_t>(toY - fromY), '\n');
   } else if (toY > fromY) {
@@ -73,7 +79,8 @@ void AppendVerticalMove(int fromY, int toY, std::string& out) {
   }
 }
 
-void AppendCursorPosition(int x, int y, std::string& out) {
+template <class Out>
+void AppendCursorPosition(int x, int y, Out& out) {
   out.push_back('\x1b');
   out.push_back('[');
   AppendNumber(out, y + 1);
@@ -98,7 +105,8 @@ PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY) {
   return best;
 }
 
-void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, std::string& out) {
+template <class Out>
+void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, Out& out) {
   switch (move.way) {
     case PlainWay::None:
       return;
@@ -116,5 +124,15 @@ void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, std
       return;
   }
 }
+
+// The two outputs there are: the text sent, and its length alone.
+template void AppendNumber(std::string&, int);
+template void AppendPlainMove(PlainMove, int, int, int, int, std::string&);
+template void AppendVerticalMove(int, int, std::string&);
+template void AppendCursorPosition(int, int, std::string&);
+template void AppendNumber(ByteCount&, int);
+template void AppendPlainMove(PlainMove, int, int, int, int, ByteCount&);
+template void AppendVerticalMove(int, int, ByteCount&);
+template void AppendCursorPosition(int, int, ByteCount&);
 
 }  // namespace areaedit

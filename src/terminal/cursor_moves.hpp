@@ -40,9 +40,13 @@ inline constexpr auto kDecimals = [] {
   return decimals;
 }();
 
+// The functions that append take the output as Out: the text sent (std::string), or a
+// ByteCount where only the length of a way of painting is wanted.
+
 // Appends number in decimal, as control sequences take their parameters: no sign for
 // the positive numbers they carry, no leading zeros.
-void AppendNumber(std::string& out, int number);
+template <class Out>
+void AppendNumber(Out& out, int number);
 
 // The plain ways there are: the absolute move, the relative moves (up or down, then
 // along the row), and a carriage return followed by the same from column 0.
@@ -61,15 +65,18 @@ struct PlainMove {
 PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY);
 
 // Appends the move chosen for these cells.
-void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, std::string& out);
+template <class Out>
+void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, Out& out);
 
 // Up or down from row fromY to row toY in the same column: line feeds or a relative
 // move, whichever is shorter; nothing when the rows are the same.
 int VerticalMoveLength(int fromY, int toY);
-void AppendVerticalMove(int fromY, int toY, std::string& out);
+template <class Out>
+void AppendVerticalMove(int fromY, int toY, Out& out);
 
 // The absolute move to column x of row y, 0-based, and its length in bytes.
-void AppendCursorPosition(int x, int y, std::string& out);
+template <class Out>
+void AppendCursorPosition(int x, int y, Out& out);
 int CursorPositionLength(int x, int y);
 
 // The length of CSI n and a final letter, with n left out where it is 1: a relative move,

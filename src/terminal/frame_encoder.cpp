@@ -64,18 +64,6 @@ Pen PenFor(int x, const ShownCell* wanted, const bool* changed, const TerminalSh
   return next.Background == own.Background ? next : own;
 }
 
-// Marks the cells from first to last of the row that the terminal, showing shown, does
-// not show as wanted; the others must be right.
-void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row) {
-  row.firstChanged = row.lastChanged = -1;
-  for (int x = first; x <= last; ++x) {
-    row.changed[x] = !(shown[x] == row.wanted[x]);
-    if (!row.changed[x]) continue;
-    if (row.firstChanged < 0) row.firstChanged = x;
-    row.lastChanged = x;
-  }
-}
-
 // How many changed cells after x show just what x shows, where repeating x's glyph for
 // them is shorter than writing each; 0 otherwise.
 int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const OutputStyle& style) {
@@ -85,6 +73,7 @@ int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const Out
          wanted[x + 1 + count] == wanted[x]) {
     ++count;
   }
+  if (count == 0) return 0;
   // A repeat that leaves the cursor on the last column is taken by some terminals
   // (libvterm among them) as one that filled the row, with the next character wrapped:
   // the last of the run is then written as itself.
@@ -92,6 +81,25 @@ int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const Out
   const int writeCost = count * style.Glyphs[wanted[x].Character].Length;
   const int repeatCost = RelativeLength(count);  // ESC [ count b
   return writeCost > repeatCost ? count : 0;
+}
+
+// Whether the changed cell x of row y, after a cell just written, needs nothing but its
+// glyph from the step above: the cursor stands on it, it is not a blank that an erase
+// might cover, its pen is its own and fits with the character set, and no repeat of it
+// can follow. Asked in fewer words than the step asks them, for the many cells of a run
+// of text; where in doubt, false, and the step decides.
+template <class Out>
+bool OnlyGlyph(int x, int y, const ShownCell* wanted, const bool* changed,
+               const FrameWriterTo<Out>& writer) {
+  const ShownCell& cell = wanted[x];
+  const TerminalShadow& shadow = writer.shadow;
+  if (!changed[x] || cell.Character == 0x20 || cell.Look.Foreground == kAnyColour) return false;
+  if (shadow.CursorX != x || shadow.CursorY != y || !shadow.CurrentKnown) return false;
+  if (writer.style.Glyphs[cell.Character].LineDrawing != writer.lineDrawing) return false;
+  if (!PenFits(cell.Look, shadow.Current)) return false;
+  const bool mayRepeat = writer.style.RepeatCharacter && x + 1 < kScreenWidth && changed[x + 1] &&
+                         wanted[x + 1] == cell;
+  return !mayRepeat;
 }
 
 // A row is tried moved only where at least this many of its changed cells would come
@@ -191,18 +199,16 @@ void EncodeRow(const Frame& frame, int y, RowEncoding how, FrameWriter& writer) 
 
 }  // namespace
 
-WriterState SaveState(const FrameWriter& writer) {
-  const TerminalShadow& shadow = writer.shadow;
-  return {shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
-}
-
-void RestoreState(const WriterState& state, FrameWriter& writer) {
-  TerminalShadow& shadow = writer.shadow;
-  shadow.Current = state.current;
-  shadow.CurrentKnown = state.currentKnown;
-  shadow.CursorX = state.cursorX;
-  shadow.CursorY = state.cursorY;
-  writer.lineDrawing = state.lineDrawing;
+// The cells from first to last of the row that the terminal, showing shown, does not
+// show as wanted; the others must be right.
+void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row) {
+  row.firstChanged = row.lastChanged = -1;
+  for (int x = first; x <= last; ++x) {
+    row.changed[x] = !(shown[x] == row.wanted[x]);
+    if (!row.changed[x]) continue;
+    if (row.firstChanged < 0) row.firstChanged = x;
+    row.lastChanged = x;
+  }
 }
 
 // The row's cells as the terminal should show them, and which of them it does not yet.
@@ -238,13 +244,16 @@ void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
   }
 }
 
-void WriteRow(const RowChange& row, int y, FrameWriter& writer) {
-  WriteCells(row.wanted, row.changed, row.lastChanged, y, writer);
+template <class Out>
+void WriteRow(const RowChange& row, int y, FrameWriterTo<Out>& writer) {
+  if (row.firstChanged < 0) return;
+  WriteCells(row.wanted, row.changed, row.firstChanged, row.lastChanged, y, writer);
 }
 
-void WriteCells(const ShownCell* wanted, const bool* changed, int lastChanged, int y,
-                FrameWriter& writer) {
-  for (int x = 0; x <= lastChanged;) {
+template <class Out>
+void WriteCells(const ShownCell* wanted, const bool* changed, int firstChanged, int lastChanged,
+                int y, FrameWriterTo<Out>& writer) {
+  for (int x = firstChanged; x <= lastChanged;) {
     if (!changed[x]) {
       ++x;
       continue;
@@ -260,9 +269,19 @@ void WriteCells(const ShownCell* wanted, const bool* changed, int lastChanged, i
       const int repeats = RepeatableRun(x, wanted, changed, writer.style);
       if (repeats > 0) RepeatCell(x + 1, repeats, y, wanted[x], writer);
       x += 1 + repeats;
+      while (x <= lastChanged && OnlyGlyph(x, y, wanted, changed, writer)) {
+        WriteGlyph(x, y, wanted[x], writer);
+        ++x;
+      }
     }
   }
 }
+
+// The text sent, and its length alone.
+template void WriteRow(const RowChange&, int, FrameWriter&);
+template void WriteRow(const RowChange&, int, FrameMeasure&);
+template void WriteCells(const ShownCell*, const bool*, int, int, int, FrameWriter&);
+template void WriteCells(const ShownCell*, const bool*, int, int, int, FrameMeasure&);
 
 // Colours and attributes that cannot be seen are left open, so that changing them
 // costs nothing.
@@ -300,10 +319,10 @@ void EncodeFrame(const Frame& frame, const OutputStyle& style, TerminalShadow& s
   const bool tintsChanged = UpdateColours(frame.registers, style.Colours, shadow);
   const bool repaint = !shadow.CellsKnown;
   FrameWriter writer{style, shadow, out};
-  const bool cleared = repaint && ClearScreen(frame, writer);
-  if (cleared) {
+  if (repaint && style.ClearInBackground) {
     PaintClearedScreen(frame, writer);
   } else {
+    if (repaint) ClearScreen(writer);
     const RowEncoding how{repaint, !repaint && !tintsChanged, !repaint};
     const uint32_t rows = repaint || tintsChanged ? kEveryRow : frame.changedRows;
     for (int y = 0; y < kScreenHeight; ++y) {

@@ -24,11 +24,13 @@ void CompareRow(const Frame& frame, int y, bool repaint, const Cell* drawnFrom,
 
 // Writes the changed cells of row y: erased where that is shorter, repeated where the
 // terminal repeats, otherwise one by one.
-void WriteRow(const RowChange& row, int y, FrameWriter& writer);
-// The same for the cells of row y marked in changed up to lastChanged, wanted being the
-// whole row as it should show.
-void WriteCells(const ShownCell* wanted, const bool* changed, int lastChanged, int y,
-                FrameWriter& writer);
+template <class Out>
+void WriteRow(const RowChange& row, int y, FrameWriterTo<Out>& writer);
+// The same for the cells of row y marked in changed from firstChanged to lastChanged,
+// wanted being the whole row as it should show.
+template <class Out>
+void WriteCells(const ShownCell* wanted, const bool* changed, int firstChanged, int lastChanged,
+                int y, FrameWriterTo<Out>& writer);
 
 // All that writing a row can change in the shadow besides the cells it writes: the
 // cursor, the pen and the character set. With the cells, enough to write one way, go
@@ -41,17 +43,35 @@ struct WriterState {
   bool lineDrawing;
 };
 
-WriterState SaveState(const FrameWriter& writer);
-void RestoreState(const WriterState& state, FrameWriter& writer);
+template <class Out>
+WriterState SaveState(const FrameWriterTo<Out>& writer) {
+  const TerminalShadow& shadow = writer.shadow;
+  return {shadow.Current, shadow.CurrentKnown, shadow.CursorX, shadow.CursorY, writer.lineDrawing};
+}
 
-// Clears the screen for a frame painted whole. Where the terminal clears in the current
-// background, in that of most of the frame's blanks, which then need not be sent: true,
-// and the shadow holds the cleared screen. Otherwise every cell must be written: false.
-bool ClearScreen(const Frame& frame, FrameWriter& writer);
+template <class Out>
+void RestoreState(const WriterState& state, FrameWriterTo<Out>& writer) {
+  TerminalShadow& shadow = writer.shadow;
+  shadow.Current = state.current;
+  shadow.CurrentKnown = state.currentKnown;
+  shadow.CursorX = state.cursorX;
+  shadow.CursorY = state.cursorY;
+  writer.lineDrawing = state.lineDrawing;
+}
 
-// Paints the frame on the screen ClearScreen cleared, the shorter of two ways: row by
-// row, or one colour after another (one pen change for each look, a cursor move for
-// each run of it), which in 24-bit colour saves most of the colour changes.
+// Marks in row the cells from first to last that the terminal, showing shown, does not
+// show as row.wanted.
+void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row);
+
+// Clears the screen, in the terminal's own colours, for a frame painted whole where the
+// terminal does not clear in the current background: every cell must then be written.
+void ClearScreen(FrameWriter& writer);
+
+// Where the terminal clears in the current background: clears the screen in that of
+// most of the frame's blanks, which then need not be sent, and paints the frame on it
+// the shorter of two ways: row by row, or one colour after another (one pen change for
+// each look, a cursor move for each run of it), which in 24-bit colour saves most of
+// the colour changes.
 void PaintClearedScreen(const Frame& frame, FrameWriter& writer);
 
 }  // namespace areaedit

@@ -56,7 +56,8 @@ void AppendColour(Parameters& out, ColourMode mode, uint32_t colour, bool backgr
 
 // How many bytes writing the cells from x to toX of row y again as the terminal shows
 // them takes, when all fit the current colours and character set; -1 when they do not.
-int RewriteLength(int x, int toX, int y, const FrameWriter& writer) {
+template <class Out>
+int RewriteLength(int x, int toX, int y, const FrameWriterTo<Out>& writer) {
   if (x < 0 || toX - x > kLongestRewrite) return -1;
   int length = 0;
   for (int i = x; i < toX; ++i) {
@@ -70,7 +71,8 @@ int RewriteLength(int x, int toX, int y, const FrameWriter& writer) {
   return length;
 }
 
-void AppendRewrite(int x, int toX, int y, FrameWriter& writer) {
+template <class Out>
+void AppendRewrite(int x, int toX, int y, FrameWriterTo<Out>& writer) {
   for (int i = x; i < toX; ++i) {
     const GlyphOut& glyph =
         writer.style.Glyphs[writer.shadow.Cells[y * kScreenWidth + i].Character];
@@ -137,7 +139,8 @@ int ColourParameterLength(ColourMode mode, uint32_t colour) {
   return colour < 8 ? 2 : 3;
 }
 
-void AppendPen(const Pen& wanted, FrameWriter& writer) {
+template <class Out>
+void AppendPen(const Pen& wanted, FrameWriterTo<Out>& writer) {
   TerminalShadow& shadow = writer.shadow;
   Pen& now = shadow.Current;
   if (shadow.CurrentKnown && PenFits(wanted, now)) return;
@@ -166,13 +169,15 @@ void AppendPen(const Pen& wanted, FrameWriter& writer) {
   shadow.CurrentKnown = true;
 }
 
-void SetLineDrawing(bool on, FrameWriter& writer) {
+template <class Out>
+void SetLineDrawing(bool on, FrameWriterTo<Out>& writer) {
   if (writer.lineDrawing == on) return;
   writer.out += on ? writer.style.LineDrawingOn : writer.style.LineDrawingOff;
   writer.lineDrawing = on;
 }
 
-void MoveTo(int x, int y, FrameWriter& writer) {
+template <class Out>
+void MoveTo(int x, int y, FrameWriterTo<Out>& writer) {
   TerminalShadow& shadow = writer.shadow;
   const int fromX = shadow.CursorX;
   const int fromY = shadow.CursorY;
@@ -212,24 +217,8 @@ void MoveTo(int x, int y, FrameWriter& writer) {
   shadow.CursorY = y;
 }
 
-void WriteCell(int x, int y, const ShownCell& wanted, const Pen& pen, FrameWriter& writer) {
-  const GlyphOut& glyph = writer.style.Glyphs[wanted.Character];
-  TerminalShadow& shadow = writer.shadow;
-  // Within a run of changed cells the cursor, the character set and the pen are
-  // mostly right already: only the glyph goes out.
-  if (shadow.CursorX != x || shadow.CursorY != y) MoveTo(x, y, writer);
-  if (writer.lineDrawing != glyph.LineDrawing) SetLineDrawing(glyph.LineDrawing, writer);
-  if (!shadow.CurrentKnown || !PenFits(pen, shadow.Current)) AppendPen(pen, writer);
-  if (glyph.Length == 1) {
-    writer.out.push_back(glyph.Bytes[0]);
-  } else {
-    writer.out.append(glyph.Bytes, glyph.Length);
-  }
-  writer.shadow.Cells[y * kScreenWidth + x] = wanted;
-  writer.shadow.CursorX = x + 1;  // kCursorPastEnd after the last column
-}
-
-void EraseCells(int x, int end, int y, const ShownCell* wanted, FrameWriter& writer) {
+template <class Out>
+void EraseCells(int x, int end, int y, const ShownCell* wanted, FrameWriterTo<Out>& writer) {
   MoveTo(x, y, writer);
   AppendPen(wanted[x].Look, writer);
   if (end == kScreenWidth && writer.style.EraseLineEnd) {
@@ -242,7 +231,8 @@ void EraseCells(int x, int end, int y, const ShownCell* wanted, FrameWriter& wri
   for (int i = x; i < end; ++i) writer.shadow.Cells[y * kScreenWidth + i] = wanted[i];
 }
 
-void RepeatCell(int x, int count, int y, const ShownCell& cell, FrameWriter& writer) {
+template <class Out>
+void RepeatCell(int x, int count, int y, const ShownCell& cell, FrameWriterTo<Out>& writer) {
   writer.out += "\x1b[";
   if (count > 1) AppendNumber(writer.out, count);
   writer.out += 'b';
@@ -268,5 +258,17 @@ void InsertCharacter(int x, int y, FrameWriter& writer) {
   std::copy_backward(shown + x, shown + kScreenWidth - 1, shown + kScreenWidth);
   shown[x] = kUnknownCell;
 }
+
+// The text sent, and its length alone.
+template void AppendPen(const Pen&, FrameWriter&);
+template void SetLineDrawing(bool, FrameWriter&);
+template void MoveTo(int, int, FrameWriter&);
+template void EraseCells(int, int, int, const ShownCell*, FrameWriter&);
+template void RepeatCell(int, int, int, const ShownCell&, FrameWriter&);
+template void AppendPen(const Pen&, FrameMeasure&);
+template void SetLineDrawing(bool, FrameMeasure&);
+template void MoveTo(int, int, FrameMeasure&);
+template void EraseCells(int, int, int, const ShownCell*, FrameMeasure&);
+template void RepeatCell(int, int, int, const ShownCell&, FrameMeasure&);
 
 }  // namespace areaedit

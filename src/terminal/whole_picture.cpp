@@ -11,33 +11,29 @@ namespace areaedit {
 
 namespace {
 
-// The background of most of the frame's blanks, or kDefaultColour where it has none.
-uint32_t CommonestBlankBackground(const Frame& frame, const OutputStyle& style,
-                                  const TextColours& colours) {
-  // The blanks of each background, for the few backgrounds a frame has.
+// The background of most of the picture's blanks, or kDefaultColour where it has none.
+uint32_t CommonestBlankBackground(const RowChange* rows) {
+  // The blanks of each background, for the few backgrounds a frame has: at most the 16
+  // that the text colours give.
   constexpr int kMostBackgrounds = 16;
   uint32_t backgrounds[kMostBackgrounds];
   int counts[kMostBackgrounds] = {};
   int kinds = 0;
-  // The kind of the cell before, reused for a run of one cell; -1 for no blank counted.
-  int before = -1;
-  for (size_t i = 0; i < frame.cells.size(); ++i) {
-    const Cell& cell = frame.cells[i];
-    if (i > 0 && cell == frame.cells[i - 1]) {
-      if (before >= 0) ++counts[before];
-      continue;
+  int last = 0;  // the kind of the last blank counted: mostly the next one's too
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (const ShownCell& cell : rows[y].wanted) {
+      if (cell.Character != 0x20 || cell.Look.Foreground != kAnyColour) continue;
+      const uint32_t background = cell.Look.Background;
+      if (kinds == 0 || backgrounds[last] != background) {
+        last = 0;
+        while (last < kinds && backgrounds[last] != background) ++last;
+        if (last == kinds) {
+          if (kinds == kMostBackgrounds) continue;
+          backgrounds[kinds++] = background;
+        }
+      }
+      ++counts[last];
     }
-    before = -1;
-    const ShownCell wanted = WantedCell(cell, style, colours);
-    if (wanted.Character != 0x20 || wanted.Look.Foreground != kAnyColour) continue;
-    int k = 0;
-    while (k < kinds && backgrounds[k] != wanted.Look.Background) ++k;
-    if (k == kinds) {
-      if (kinds == kMostBackgrounds) continue;
-      backgrounds[kinds++] = wanted.Look.Background;
-    }
-    ++counts[k];
-    before = k;
   }
   const int most = static_cast<int>(std::max_element(counts, counts + kinds) - counts);
   return kinds == 0 ? kDefaultColour : backgrounds[most];
@@ -123,7 +119,8 @@ std::vector<uint16_t> PaintingOrder(const RowChange* rows, const std::vector<Pen
 }
 
 // Every look in turn: in each row that has it, its cells the terminal does not show yet.
-void PaintByLook(const RowChange* rows, FrameWriter& writer) {
+template <class Out>
+void PaintByLook(const RowChange* rows, FrameWriterTo<Out>& writer) {
   // Large for the stack of a small thread; one picture at a time is painted.
   auto looks = std::make_unique<PictureLooks>();
   FindLooks(rows, *looks);
@@ -134,63 +131,64 @@ void PaintByLook(const RowChange* rows, FrameWriter& writer) {
       const uint16_t* lookOf = &looks->lookOf[y * kScreenWidth];
       const uint8_t* span = &looks->spans[look][2 * y];
       bool changed[kScreenWidth] = {};
+      int firstChanged = -1;
       int lastChanged = -1;
       for (int x = span[0]; x <= span[1]; ++x) {
         changed[x] = lookOf[x] == look && !(shown[x] == rows[y].wanted[x]);
-        if (changed[x]) lastChanged = x;
+        if (!changed[x]) continue;
+        if (firstChanged < 0) firstChanged = x;
+        lastChanged = x;
       }
-      if (lastChanged >= 0) WriteCells(rows[y].wanted, changed, lastChanged, y, writer);
+      if (lastChanged >= 0)
+        WriteCells(rows[y].wanted, changed, firstChanged, lastChanged, y, writer);
     }
   }
 }
 
 }  // namespace
 
-bool ClearScreen(const Frame& frame, FrameWriter& writer) {
+void ClearScreen(FrameWriter& writer) {
   TerminalShadow& shadow = writer.shadow;
+  writer.out += "\x1b[0m\x1b[H\x1b[2J";
   shadow.CursorX = 0;
   shadow.CursorY = 0;
-  if (!writer.style.ClearInBackground) {
-    writer.out += "\x1b[0m\x1b[H\x1b[2J";
-    shadow.Current = Pen{};
-    shadow.CurrentKnown = true;
-    return false;
-  }
-  const uint32_t background = CommonestBlankBackground(frame, writer.style, shadow.Colours);
-  shadow.CurrentKnown = false;  // a reset first, then the background
-  AppendPen({kAnyColour, background, kAnyFlags}, writer);
-  writer.out += "\x1b[H\x1b[2J";
-  shadow.Cells.fill({0x20, {kAnyColour, background, kAnyFlags}});
-  return true;
+  shadow.Current = Pen{};
+  shadow.CurrentKnown = true;
 }
 
 void PaintClearedScreen(const Frame& frame, FrameWriter& writer) {
   TerminalShadow& shadow = writer.shadow;
   std::vector<RowChange> rows(kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
-    CompareRow(frame, y, false, nullptr, writer, rows[static_cast<size_t>(y)]);
+    CompareRow(frame, y, true, nullptr, writer, rows[static_cast<size_t>(y)]);
   }
-  // The screen is cleared to one blank: only that, the writer's state and the cells
-  // row by row left need keeping to go back.
+  const uint32_t background = CommonestBlankBackground(rows.data());
+  shadow.CursorX = 0;
+  shadow.CursorY = 0;
+  shadow.CurrentKnown = false;  // a reset first, then the background
+  AppendPen({kAnyColour, background, kAnyFlags}, writer);
+  writer.out += "\x1b[H\x1b[2J";
+  shadow.Cells.fill({0x20, {kAnyColour, background, kAnyFlags}});
+  for (int y = 0; y < kScreenHeight; ++y) {
+    MarkChanges(&shadow.Cells[y * kScreenWidth], 0, kScreenWidth - 1, rows[static_cast<size_t>(y)]);
+  }
+  // The row-by-row way measured, then the look-by-look way written; where that comes
+  // out longer, it is taken back and the rows written instead. The screen is cleared to
+  // one blank: only that and the writer's state need keeping to go back.
   const ShownCell cleared = shadow.Cells[0];
   const WriterState start = SaveState(writer);
-  const size_t from = writer.out.size();
-  for (int y = 0; y < kScreenHeight; ++y) WriteRow(rows[static_cast<size_t>(y)], y, writer);
-  const size_t byRows = writer.out.size() - from;
-  const WriterState rowByRow = SaveState(writer);
-  const auto rowByRowCells = std::make_unique<decltype(shadow.Cells)>(shadow.Cells);
+  ByteCount byRows;
+  FrameMeasure measure{writer.style, shadow, byRows, writer.lineDrawing};
+  for (int y = 0; y < kScreenHeight; ++y) WriteRow(rows[static_cast<size_t>(y)], y, measure);
   shadow.Cells.fill(cleared);
   RestoreState(start, writer);
+  const size_t from = writer.out.size();
   PaintByLook(rows.data(), writer);
-  std::string& out = writer.out;
-  if (out.size() - from - byRows < byRows) {
-    std::copy(out.begin() + static_cast<std::ptrdiff_t>(from + byRows), out.end(),
-              out.begin() + static_cast<std::ptrdiff_t>(from));
-    out.resize(out.size() - byRows);
-  } else {
-    out.resize(from + byRows);
-    shadow.Cells = *rowByRowCells;
-    RestoreState(rowByRow, writer);
+  if (writer.out.size() - from >= byRows.size()) {
+    writer.out.resize(from);
+    shadow.Cells.fill(cleared);
+    RestoreState(start, writer);
+    for (int y = 0; y < kScreenHeight; ++y) WriteRow(rows[static_cast<size_t>(y)], y, writer);
   }
   shadow.DrawnFrom = frame.cells;
 }
