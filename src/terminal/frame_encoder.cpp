@@ -64,6 +64,18 @@ Pen PenFor(int x, const ShownCell* wanted, const bool* changed, const TerminalSh
   return next.Background == own.Background ? next : own;
 }
 
+// Marks the cells from first to last of the row that the terminal, showing shown, does
+// not show as wanted; the others must be right.
+void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row) {
+  row.firstChanged = row.lastChanged = -1;
+  for (int x = first; x <= last; ++x) {
+    row.changed[x] = !(shown[x] == row.wanted[x]);
+    if (!row.changed[x]) continue;
+    if (row.firstChanged < 0) row.firstChanged = x;
+    row.lastChanged = x;
+  }
+}
+
 // How many changed cells after x show just what x shows, where repeating x's glyph for
 // them is shorter than writing each; 0 otherwise.
 int RepeatableRun(int x, const ShownCell* wanted, const bool* changed, const OutputStyle& style) {
@@ -198,18 +210,6 @@ void EncodeRow(const Frame& frame, int y, RowEncoding how, FrameWriter& writer) 
 }
 
 }  // namespace
-
-// The cells from first to last of the row that the terminal, showing shown, does not
-// show as wanted; the others must be right.
-void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row) {
-  row.firstChanged = row.lastChanged = -1;
-  for (int x = first; x <= last; ++x) {
-    row.changed[x] = !(shown[x] == row.wanted[x]);
-    if (!row.changed[x]) continue;
-    if (row.firstChanged < 0) row.firstChanged = x;
-    row.lastChanged = x;
-  }
-}
 
 // The row's cells as the terminal should show them, and which of them it does not yet.
 // With drawnFrom, the console cells the terminal's row was last drawn from, only the

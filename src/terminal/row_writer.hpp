@@ -59,10 +59,6 @@ void RestoreState(const WriterState& state, FrameWriterTo<Out>& writer) {
   writer.lineDrawing = state.lineDrawing;
 }
 
-// Marks in row the cells from first to last that the terminal, showing shown, does not
-// show as row.wanted.
-void MarkChanges(const ShownCell* shown, int first, int last, RowChange& row);
-
 // Clears the screen, in the terminal's own colours, for a frame painted whole where the
 // terminal does not clear in the current background: every cell must then be written.
 void ClearScreen(FrameWriter& writer);

@@ -51,13 +51,20 @@ struct PictureLooks {
   uint16_t lookOf[kCellCount];
 };
 
-void FindLooks(const RowChange* rows, PictureLooks& looks) {
+// Marks in each row the cells that the screen cleared to cleared does not show as
+// wanted, and finds their looks.
+void FindLooks(const ShownCell& cleared, RowChange* rows, PictureLooks& looks) {
   for (int y = 0; y < kScreenHeight; ++y) {
+    RowChange& row = rows[y];
+    row.firstChanged = row.lastChanged = -1;
     for (int x = 0; x < kScreenWidth; ++x) {
       uint16_t& index = looks.lookOf[y * kScreenWidth + x];
       index = kNoLook;
-      if (!rows[y].changed[x]) continue;
-      const Pen& look = rows[y].wanted[x].Look;
+      row.changed[x] = !(row.wanted[x] == cleared);
+      if (!row.changed[x]) continue;
+      if (row.firstChanged < 0) row.firstChanged = x;
+      row.lastChanged = x;
+      const Pen& look = row.wanted[x].Look;
       // Neighbours mostly share a look: try the last one found first.
       const uint16_t left = x > 0 ? looks.lookOf[y * kScreenWidth + x - 1] : kNoLook;
       if (left != kNoLook && looks.pens[left] == look) {
@@ -119,17 +126,13 @@ std::vector<uint16_t> PaintingOrder(const RowChange* rows, const std::vector<Pen
 }
 
 // Every look in turn: in each row that has it, its cells the terminal does not show yet.
-template <class Out>
-void PaintByLook(const RowChange* rows, FrameWriterTo<Out>& writer) {
-  // Large for the stack of a small thread; one picture at a time is painted.
-  auto looks = std::make_unique<PictureLooks>();
-  FindLooks(rows, *looks);
-  for (const uint16_t look : PaintingOrder(rows, looks->pens, writer.shadow.Current.Background)) {
+void PaintByLook(const RowChange* rows, const PictureLooks& looks, FrameWriter& writer) {
+  for (const uint16_t look : PaintingOrder(rows, looks.pens, writer.shadow.Current.Background)) {
     for (int y = 0; y < kScreenHeight; ++y) {
-      if (((looks->rowsOf[look] >> y) & 1) == 0) continue;
+      if (((looks.rowsOf[look] >> y) & 1) == 0) continue;
       const ShownCell* shown = &writer.shadow.Cells[y * kScreenWidth];
-      const uint16_t* lookOf = &looks->lookOf[y * kScreenWidth];
-      const uint8_t* span = &looks->spans[look][2 * y];
+      const uint16_t* lookOf = &looks.lookOf[y * kScreenWidth];
+      const uint8_t* span = &looks.spans[look][2 * y];
       bool changed[kScreenWidth] = {};
       int firstChanged = -1;
       int lastChanged = -1;
@@ -143,6 +146,29 @@ void PaintByLook(const RowChange* rows, FrameWriterTo<Out>& writer) {
         WriteCells(rows[y].wanted, changed, firstChanged, lastChanged, y, writer);
     }
   }
+}
+
+// Whether the row-by-row way, from the writer's state start on the screen cleared to
+// cleared, comes out no longer than limit bytes. Measured row by row, each row cleared
+// for it and then put back as it was (each step of the writer touches only the row it
+// writes in), and only as far as it could still come out no longer: the screen and the
+// writer are left as they were.
+bool RowsNoLonger(const RowChange* rows, const ShownCell& cleared, const WriterState& start,
+                  size_t limit, FrameWriter& writer) {
+  const WriterState before = SaveState(writer);
+  RestoreState(start, writer);
+  ByteCount bytes;
+  FrameMeasure measure{writer.style, writer.shadow, bytes, writer.lineDrawing};
+  ShownCell kept[kScreenWidth];
+  for (int y = 0; y < kScreenHeight && bytes.size() <= limit; ++y) {
+    ShownCell* row = &writer.shadow.Cells[y * kScreenWidth];
+    std::copy_n(row, kScreenWidth, kept);
+    std::fill_n(row, kScreenWidth, cleared);
+    WriteRow(rows[y], y, measure);
+    std::copy_n(kept, kScreenWidth, row);
+  }
+  RestoreState(before, writer);
+  return bytes.size() <= limit;
 }
 
 }  // namespace
@@ -169,22 +195,17 @@ void PaintClearedScreen(const Frame& frame, FrameWriter& writer) {
   AppendPen({kAnyColour, background, kAnyFlags}, writer);
   writer.out += "\x1b[H\x1b[2J";
   shadow.Cells.fill({0x20, {kAnyColour, background, kAnyFlags}});
-  for (int y = 0; y < kScreenHeight; ++y) {
-    MarkChanges(&shadow.Cells[y * kScreenWidth], 0, kScreenWidth - 1, rows[static_cast<size_t>(y)]);
-  }
-  // The row-by-row way measured, then the look-by-look way written; where that comes
-  // out longer, it is taken back and the rows written instead. The screen is cleared to
-  // one blank: only that and the writer's state need keeping to go back.
+  // Large for the stack of a small thread; one picture at a time is painted.
+  const auto looks = std::make_unique<PictureLooks>();
+  FindLooks(shadow.Cells[0], rows.data(), *looks);
+  // The look-by-look way written, then the row-by-row way measured; where that comes
+  // out no longer, the looks are taken back and the rows written instead. The screen
+  // is cleared to one blank: only that and the writer's state need keeping to go back.
   const ShownCell cleared = shadow.Cells[0];
   const WriterState start = SaveState(writer);
-  ByteCount byRows;
-  FrameMeasure measure{writer.style, shadow, byRows, writer.lineDrawing};
-  for (int y = 0; y < kScreenHeight; ++y) WriteRow(rows[static_cast<size_t>(y)], y, measure);
-  shadow.Cells.fill(cleared);
-  RestoreState(start, writer);
   const size_t from = writer.out.size();
-  PaintByLook(rows.data(), writer);
-  if (writer.out.size() - from >= byRows.size()) {
+  PaintByLook(rows.data(), *looks, writer);
+  if (RowsNoLonger(rows.data(), cleared, start, writer.out.size() - from, writer)) {
     writer.out.resize(from);
     shadow.Cells.fill(cleared);
     RestoreState(start, writer);
