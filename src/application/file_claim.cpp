@@ -1,6 +1,6 @@
 #include "application/file_claim.hpp"
 
-#include <ostream>
+#include <string>
 
 #include "application/load_hints.hpp"
 #include "console/runtime_error.hpp"
@@ -8,26 +8,29 @@
 
 namespace areaedit {
 
-int ClaimForEditing(EditorState& state, std::ostream& err) {
+int ClaimForEditing(EditorState& state, std::FILE* err) {
   if (state.Options.ReadOnly) return 0;
   if (state.folder.Open(state.Options.Path)) return 0;
   const std::string& path = state.Options.Path;
   const int wait = state.Options.WaitSeconds;
   // Told on the terminal's own lines, before the editor takes the screen.
   const LockResult lock = state.folder.LockForWriting(wait, [&](const LockResult& held) {
-    err << "areaedit: " << LockWaitText(held, path, wait) << "\n" << std::flush;
+    std::fputs(("areaedit: " + LockWaitText(held, path, wait) + "\n").c_str(), err);
+    std::fflush(err);
   });
   state.Unlocked = GoesOnUnlocked(lock);
   if (lock.Outcome != LockOutcome::HeldElsewhere) return 0;
-  err << "areaedit: " << LockHolderText(lock.Holders, path) << " holds " << Printable(path)
-      << " for writing, one writer at a time, so it is not opened for editing; 'areaedit "
-         "--read-only"
-      << PathArgument(path) << "' opens it for reading only";
+  std::string refusal = "areaedit: " + LockHolderText(lock.Holders, path) + " holds " +
+                        Printable(path) +
+                        " for writing, one writer at a time, so it is not opened for editing; "
+                        "'areaedit --read-only" +
+                        PathArgument(path) + "' opens it for reading only";
   if (wait == kNoWait) {
-    err << ", and 'areaedit --wait" << PathArgument(path) << "' waits for it.\n";
+    refusal += ", and 'areaedit --wait" + PathArgument(path) + "' waits for it.\n";
   } else {
-    err << "; " << WaitedText(wait) << ".\n";
+    refusal += "; " + WaitedText(wait) + ".\n";
   }
+  std::fputs(refusal.c_str(), err);
   return kLockHeldExitCode;
 }
 

@@ -5,7 +5,7 @@
 // behind, and the save passes it to the new file it renames into place. Readers take
 // no lock.
 
-#include <iosfwd>
+#include <cstdio>
 
 #include "application/editor.hpp"
 #include "storage/write_lock.hpp"  // kLockHeldExitCode
@@ -18,7 +18,8 @@ namespace areaedit {
 // error, as it would have), its file system has no locks or a reader's lock is in the way (the
 // save still checks that the file is the one loaded; state.Unlocked is set, and the panel says
 // so). kLockHeldExitCode, after a message on err that names the file and the holder
-// where the system tells it, when another process holds the lock.
-int ClaimForEditing(EditorState& state, std::ostream& err);
+// where the system tells it, when another process holds the lock. A wait is told on err
+// when it begins, at once.
+int ClaimForEditing(EditorState& state, std::FILE* err);
 
 }  // namespace areaedit

@@ -4,7 +4,6 @@
 // is read whole, and PATH looked at, before the terminal is touched, so that a wrong
 // command line leaves the terminal as it was.
 
-#include <iosfwd>
 #include <string>
 
 #include "application/editor.hpp"
@@ -27,8 +26,8 @@ struct CommandLine {
   std::string PictureDirectory;
 };
 
-// Help and version go to out, a wrong command line's message and usage to err.
-CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out,
-                            std::ostream& err);
+// Help and version are added to out, a wrong command line's message and usage to err,
+// for the caller to write.
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::string& out, std::string& err);
 
 }  // namespace areaedit

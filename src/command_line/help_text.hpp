@@ -1,7 +1,7 @@
 #pragma once
-// --help and the refusal of a wrong command line, alike for both programs and every
-// areactl subcommand: within 80 columns, in the programs' own words, with nothing of
-// the option parser's own showing (type names, "REQUIRED", "Needs:").
+// areactl's --help and the refusal of a wrong command line, for every subcommand, laid
+// out as the editor's are (help_layout.hpp): in the program's own words, with nothing
+// of the option parser's own showing (type names, "REQUIRED", "Needs:").
 //
 //   Usage: areactl add PATH (--list N | --directory) [FILE]
 //   Make a list or a directory at PATH, ...
@@ -19,16 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/help_layout.hpp"
+
 namespace areaedit {
 
-inline constexpr int kHelpWidth = 80;
-
-// text wrapped at blanks so that no line passes width columns (a word longer than a
-// line stands alone); the first line starts after firstIndent blanks, the others after
-// indent. Line breaks in text are kept, each following line indented.
-std::string WrapText(std::string_view text, int firstIndent, int indent, int width = kHelpWidth);
-
-// The formatter that both programs give their parser. A command's usage is generated
+// The formatter areactl gives its parser. A command's usage is generated
 // from its arguments (options first, then what it takes, optional ones in brackets)
 // unless SetUsage gave it.
 class HelpFormatter : public CLI::Formatter {
@@ -47,11 +42,5 @@ class HelpFormatter : public CLI::Formatter {
 // The command line's mistake in the program's words: "missing PATH", "--list needs a
 // value", "--read-only takes no value", "unexpected argument 'x'".
 std::string CommandLineProblem(const CLI::ParseError& error);
-
-// What a wrong command line writes to standard error: "areactl: add: missing PATH",
-// the usage, and "Try 'areactl add --help' for more information.". command is the
-// program's name, followed by the subcommand's where there is one.
-std::string CommandLineRefusal(std::string_view command, std::string_view problem,
-                               std::string_view usage);
 
 }  // namespace areaedit

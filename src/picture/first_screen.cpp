@@ -1,6 +1,5 @@
 #include "picture/first_screen.hpp"
 
-#include <ostream>
 #include <vector>
 
 #include "application/editor.hpp"
@@ -49,7 +48,7 @@ struct PictureSession {
 
 }  // namespace
 
-int WriteFirstScreenSvg(const FirstScreenRequest& request, std::ostream& out, std::ostream& err) {
+int WriteFirstScreenSvg(const FirstScreenRequest& request, std::string& out, std::string& err) {
   PictureSession session;
   EditorState& state = session.state;
   state.Options.Path = request.Path;
@@ -57,19 +56,19 @@ int WriteFirstScreenSvg(const FirstScreenRequest& request, std::ostream& out, st
   try {
     StartUp(state);
   } catch (const ProgramEnded& ended) {
-    err << WithoutCarriageReturns(ended.farewell);
+    err += WithoutCarriageReturns(ended.farewell);
     return ended.exitCode;
   }
   const std::vector<EntryIndex> found = FindTreePath(request.Directory, *state.table);
   if (const std::string problem = DirectoryProblem(request, found); !problem.empty()) {
-    err << "areaedit: " << problem << "\n";
+    err += "areaedit: " + problem + "\n";
     return kNoSuchDirectoryExitCode;
   }
   // Drawn as a start without --read-only shows it: no read-only notice.
   state.Options.ReadOnly = false;
   state.CurrentDirectory = found.front();
   DrawTurn(state);
-  out << FrameToSvg({ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()});
+  out += FrameToSvg({ScreenCells, CursorColumn(), CursorRow(), ColourRegisterValues()});
   return 0;
 }
 

@@ -3,7 +3,6 @@
 // start-up, view, menu and palette on the headless console, so the terminal is never
 // touched, with the structure file opened for reading only.
 
-#include <iosfwd>
 #include <string>
 
 #include "storage/structure_format.hpp"
@@ -16,10 +15,10 @@ struct FirstScreenRequest {
   std::string Directory;
 };
 
-// Writes the screen as SVG to out and returns 0. When the file cannot be loaded,
-// writes the editor's stop message to err and returns its exit code; when Directory
-// names no entry, or more than one, says so on err and returns 1. Nothing is written
-// to any file, and no lock is taken.
-int WriteFirstScreenSvg(const FirstScreenRequest& request, std::ostream& out, std::ostream& err);
+// Adds the screen as SVG to out and returns 0. When the file cannot be loaded, adds the
+// editor's stop message to err and returns its exit code; when Directory names no
+// entry, or more than one, says so on err and returns 1. Nothing is written to any
+// file, and no lock is taken.
+int WriteFirstScreenSvg(const FirstScreenRequest& request, std::string& out, std::string& err);
 
 }  // namespace areaedit

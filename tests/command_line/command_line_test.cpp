@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,8 @@ ParsedLine Read(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "areaedit");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
   ParsedLine run;
-  run.result = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  run.out = out.str();
-  run.err = err.str();
+  run.result = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), run.out, run.err);
   return run;
 }
 
@@ -109,6 +104,10 @@ TEST_F(EditorCommandLine, WrongCommandLinesEndWith64AndUsage) {
       {{""}, "an empty PATH names no file or folder"},  // as "$UNSET" gives it
       {{"--wait=soon"}, "--wait takes a whole number of seconds, up to a day: --wait=soon is none"},
       {{"--wait=-1"}, "--wait takes a whole number of seconds, up to a day: --wait=-1 is none"},
+      {{"--svg", "--directory", "A", "--directory=B"}, "--directory is given more than once"},
+      {{"--help", "--directory"}, "--directory needs a value"},  // stops the reading at once
+      {{"a.dat", "b", "-x"}, "unexpected arguments 'b' '-x'"},   // in the order given
+      {{"--", "a.dat", "--read-only"}, "unexpected argument '--read-only'"},
   };
   for (const auto& c : cases) {
     const ParsedLine run = Read(c.arguments);
@@ -172,6 +171,32 @@ TEST_F(EditorCommandLine, ControlCharactersOfANameNeverReachTheTerminal) {
           << int(byte) << " in " << run.err;
     }
     EXPECT_NE(run.err.find(".dat: no such file or folder"), std::string::npos) << run.err;
+  }
+}
+
+// Help and version are given whatever else the line holds, but for a mistake that stops
+// the reading before it ends; a version asked for goes before help. An argument that
+// names no option ("-5", "---x") is a PATH.
+TEST_F(EditorCommandLine, HelpAndVersionGoBeforeSurplusArguments) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string starts;
+  } cases[] = {
+      {{"--bogus", "--help"}, "Usage: areaedit"}, {{"-hr"}, "Usage: areaedit"},
+      {{"a", "b", "-h"}, "Usage: areaedit"},      {{"--help", "--version"}, "areaedit 1."},
+      {{"x", "--version"}, "areaedit 1."},
+  };
+  for (const auto& c : cases) {
+    const ParsedLine run = Read(c.arguments);
+    SCOPED_TRACE(c.arguments.front());
+    EXPECT_EQ(run.result.ExitCode, 0);
+    EXPECT_EQ(run.out.rfind(c.starts, 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  for (const std::string path : {"-5", "---x", "--!x"}) {
+    const ParsedLine run = Read({path});
+    EXPECT_EQ(run.result.ExitCode, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("areaedit: " + path + ": no such file or folder", 0), 0u) << run.err;
   }
 }
 

@@ -27,9 +27,9 @@ struct Picture {
 };
 
 Picture Draw(const std::string& path, const std::string& directory = "") {
-  std::ostringstream out, err;
-  const int exitCode = WriteFirstScreenSvg({path, directory}, out, err);
-  return {exitCode, out.str(), err.str()};
+  Picture picture;
+  picture.exitCode = WriteFirstScreenSvg({path, directory}, picture.out, picture.err);
+  return picture;
 }
 
 // What the real editor, started on the file in this folder, shows when it waits for
