@@ -17,11 +17,25 @@ double Linear(int level) {
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-// The palette in OKLab, computed once.
-const std::array<OkLab, kCount>& PaletteInOkLab() {
-  static const std::array<OkLab, kCount> palette = [] {
-    std::array<OkLab, kCount> colours{};
-    for (int i = 0; i < kCount; ++i) colours[i] = ToOkLab(ColourOf256(kFirst + i));
+// A palette colour as a choice weighs it: in OKLab, with its chroma, the angle of its
+// hue and its relative luminance.
+struct PaletteColour {
+  OkLab lab;
+  double chroma;
+  double hueAngle;  // radians, as std::atan2 gives it
+  double luminance;
+};
+
+// The palette, computed once: a choice of colours looks at all 240 for each of the 16
+// tints and of up to 128 pairs of text and background colours.
+const std::array<PaletteColour, kCount>& Palette() {
+  static const std::array<PaletteColour, kCount> palette = [] {
+    std::array<PaletteColour, kCount> colours{};
+    for (int i = 0; i < kCount; ++i) {
+      const Rgb rgb = ColourOf256(kFirst + i);
+      const OkLab lab = ToOkLab(rgb);
+      colours[i] = {lab, Chroma(lab), std::atan2(lab.B, lab.A), RelativeLuminance(rgb)};
+    }
     return colours;
   }();
   return palette;
@@ -32,21 +46,31 @@ double SquaredDistance(const OkLab& a, const OkLab& b) {
   return l * l + x * x + y * y;
 }
 
+// The difference of two hue angles in degrees, 0 to 180.
+double DegreesBetween(double hueA, double hueB) {
+  const double degrees = std::abs(hueA - hueB) * 180.0 / std::numbers::pi;
+  return degrees > 180.0 ? 360.0 - degrees : degrees;
+}
+
 // The nearest palette colour that allowed accepts, among those of the tint's hue when
 // keepHue; -1 when there is none.
 template <typename Allowed>
 int NearestWhere(const OkLab& tint, bool keepHue, Allowed allowed) {
-  const std::array<OkLab, kCount>& palette = PaletteInOkLab();
+  const std::array<PaletteColour, kCount>& palette = Palette();
+  const double tintHue = std::atan2(tint.B, tint.A);
   int best = -1;
+  double bestDistance = 0;
   for (int i = 0; i < kCount; ++i) {
-    const OkLab& candidate = palette[i];
-    if (!allowed(kFirst + i, candidate)) continue;
-    if (keepHue && (Chroma(candidate) < kHueBearingChroma / 2 ||
-                    HueDifference(candidate, tint) > kHueTolerance)) {
+    const PaletteColour& candidate = palette[i];
+    if (keepHue && (candidate.chroma < kHueBearingChroma / 2 ||
+                    DegreesBetween(candidate.hueAngle, tintHue) > kHueTolerance)) {
       continue;
     }
-    if (best < 0 || SquaredDistance(candidate, tint) < SquaredDistance(palette[best], tint)) {
+    if (!allowed(candidate)) continue;
+    const double distance = SquaredDistance(candidate.lab, tint);
+    if (best < 0 || distance < bestDistance) {
       best = i;
+      bestDistance = distance;
     }
   }
   return best < 0 ? -1 : kFirst + best;
@@ -81,9 +105,7 @@ double Chroma(const OkLab& colour) {
 }
 
 double HueDifference(const OkLab& a, const OkLab& b) {
-  const double degrees =
-      std::abs(std::atan2(a.B, a.A) - std::atan2(b.B, b.A)) * 180.0 / std::numbers::pi;
-  return degrees > 180.0 ? 360.0 - degrees : degrees;
+  return DegreesBetween(std::atan2(a.B, a.A), std::atan2(b.B, b.A));
 }
 
 Rgb ColourOf256(int index) {
@@ -96,12 +118,12 @@ Rgb ColourOf256(int index) {
 }
 
 int NearestOf256(uint8_t red, uint8_t green, uint8_t blue) {
-  return NearestKeepingHue(Rgb{red, green, blue}, [](int, const OkLab&) { return true; });
+  return NearestKeepingHue(Rgb{red, green, blue}, [](const PaletteColour&) { return true; });
 }
 
 int NearestOf256LighterThan(Rgb colour, double lightness) {
   const int found = NearestKeepingHue(
-      colour, [lightness](int, const OkLab& candidate) { return candidate.L > lightness; });
+      colour, [lightness](const PaletteColour& candidate) { return candidate.lab.L > lightness; });
   return found >= 0
              ? found
              : NearestOf256(static_cast<uint8_t>(colour.Red), static_cast<uint8_t>(colour.Green),
@@ -109,9 +131,9 @@ int NearestOf256LighterThan(Rgb colour, double lightness) {
 }
 
 int ReadableOf256(Rgb colour, int background, double contrast) {
-  const Rgb behind = ColourOf256(background);
-  return NearestKeepingHue(colour, [&](int index, const OkLab&) {
-    return ContrastBetween(ColourOf256(index), behind) >= contrast;
+  const double behind = RelativeLuminance(ColourOf256(background));
+  return NearestKeepingHue(colour, [&](const PaletteColour& candidate) {
+    return LuminanceContrast(candidate.luminance, behind) >= contrast;
   });
 }
 

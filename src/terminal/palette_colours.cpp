@@ -46,28 +46,6 @@ int NearestIn(const int (&distances)[16], int count) {
   return best;
 }
 
-// Readability is the contrast ratio of the Web Content Accessibility Guidelines: the
-// relative luminances of the two sRGB colours, each plus 0.05, the lighter over the
-// darker; 1 for a colour on itself, 21 for white on black.
-double RelativeLuminance(Rgb colour) {
-  // The sRGB curve of each 8-bit level, computed once: a frame needs 16 luminances.
-  static const std::array<double, 256> linear = [] {
-    std::array<double, 256> levels{};
-    for (int level = 0; level < 256; ++level) {
-      const double c = level / 255.0;
-      levels[level] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    }
-    return levels;
-  }();
-  return 0.2126 * linear[colour.Red] + 0.7152 * linear[colour.Green] + 0.0722 * linear[colour.Blue];
-}
-
-double ContrastRatio(double luminanceA, double luminanceB) {
-  const double lighter = std::max(luminanceA, luminanceB);
-  const double darker = std::min(luminanceA, luminanceB);
-  return (lighter + 0.05) / (darker + 0.05);
-}
-
 // The contrast text in one standard colour has on another wherever the terminal lies
 // between the two palettes: the lower of the two. Computed once.
 struct StandardContrasts {
@@ -79,10 +57,10 @@ const StandardContrasts& ContrastOfStandardColours() {
     StandardContrasts contrasts{};
     for (int a = 0; a < 16; ++a) {
       for (int b = 0; b < 16; ++b) {
-        contrasts.Ratio[a][b] = std::min(ContrastRatio(RelativeLuminance(kStandardColours[a]),
-                                                       RelativeLuminance(kStandardColours[b])),
-                                         ContrastRatio(RelativeLuminance(kXtermColours[a]),
-                                                       RelativeLuminance(kXtermColours[b])));
+        contrasts.Ratio[a][b] = std::min(LuminanceContrast(RelativeLuminance(kStandardColours[a]),
+                                                           RelativeLuminance(kStandardColours[b])),
+                                         LuminanceContrast(RelativeLuminance(kXtermColours[a]),
+                                                           RelativeLuminance(kXtermColours[b])));
       }
     }
     return contrasts;
@@ -254,7 +232,8 @@ void ResolveStandard(TextColours& colours, const TextTints& tints, ColourMode mo
     const int preferred = f < 8 ? static_cast<int>(colours.Background[f]) : nearest[f];
     for (int b = 0; b < 8; ++b) {
       const int background = static_cast<int>(colours.Background[b]);
-      const double wanted = std::min(kReadableContrast, ContrastRatio(luminance[f], luminance[b]));
+      const double wanted =
+          std::min(kReadableContrast, LuminanceContrast(luminance[f], luminance[b]));
       const int shown = ReadableStandard(
           distances[f], preferred < count ? preferred : nearest[f] & 7, wanted, background, count);
       colours.Text[f][b] = static_cast<uint32_t>(shown);
@@ -308,8 +287,30 @@ void Resolve256(TextColours& colours, const TextTints& tints) {
 
 }  // namespace
 
+// Readability is the contrast ratio of the Web Content Accessibility Guidelines: the
+// relative luminances of the two sRGB colours, each plus 0.05, the lighter over the
+// darker; 1 for a colour on itself, 21 for white on black.
+double RelativeLuminance(Rgb colour) {
+  // The sRGB curve of each 8-bit level, computed once: a frame needs 16 luminances.
+  static const std::array<double, 256> linear = [] {
+    std::array<double, 256> levels{};
+    for (int level = 0; level < 256; ++level) {
+      const double c = level / 255.0;
+      levels[level] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return levels;
+  }();
+  return 0.2126 * linear[colour.Red] + 0.7152 * linear[colour.Green] + 0.0722 * linear[colour.Blue];
+}
+
+double LuminanceContrast(double luminanceA, double luminanceB) {
+  const double lighter = std::max(luminanceA, luminanceB);
+  const double darker = std::min(luminanceA, luminanceB);
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
 double ContrastBetween(Rgb a, Rgb b) {
-  return ContrastRatio(RelativeLuminance(a), RelativeLuminance(b));
+  return LuminanceContrast(RelativeLuminance(a), RelativeLuminance(b));
 }
 
 TextTints TintsOf(const ColourRegisters& registers) {

@@ -51,6 +51,10 @@ TextColours ChooseTextColours(const TextTints& tints, ColourMode mode);
 // The contrast ratio of the Web Content Accessibility Guidelines between two colours:
 // 1 for a colour on itself, 21 for white on black.
 double ContrastBetween(Rgb a, Rgb b);
+// Its two halves, for a choice that weighs one colour against many: the relative
+// luminance of a colour (0 for black to 1 for white), and the ratio of two of them.
+double RelativeLuminance(Rgb colour);
+double LuminanceContrast(double luminanceA, double luminanceB);
 
 // A 6-bit register level as an 8-bit one (0 to 63 onto 0 to 255).
 uint8_t ScaleLevel(uint8_t level);
