@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and runs every benchmark, then
-# the start-up probe of the real editor, the held key on a slow link, and the
-# instructions per key where valgrind is installed. Not part of the test run.
+# the start-up probe of the real editor, a typed-ahead burst, the held key on a slow
+# link, and the instructions per key where valgrind is installed. Not part of the test
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,8 @@ for bench in build/release/bench/*_bench; do
   "$bench" --benchmark_min_time=0.2
 done
 build/release/bench/startup_probe build/release/src/areaedit 50
+# A 1 MB burst of Down typed ahead: time until the editor has taken it all.
+build/release/bench/paste_probe build/release/src/areaedit 5
 # A held key on a throttled terminal: time to the last screen, bytes sent.
 for rate in 9600 56000; do
   build/release/bench/slow_link_probe build/release/src/areaedit "$rate"
