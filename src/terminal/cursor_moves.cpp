@@ -8,23 +8,12 @@ namespace areaedit {
 
 namespace {
 
-constexpr int kColumns = 80;
-// Past this many, a relative move is shorter than that many line feeds or backspaces.
-constexpr int kMostSingleSteps = 3;
-
 template <class Out>
 void AppendRelative(int count, char letter, Out& out) {
   out.push_back('\x1b');
   out.push_back('[');
   if (count > 1) AppendNumber(out, count);
   out.push_back(letter);
-}
-
-// Along the row, from column from to column to.
-int HorizontalMoveLength(int from, int to) {
-  if (to > from) return RelativeLength(to - from);
-  if (to < from) return from - to <= kMostSingleSteps ? from - to : RelativeLength(from - to);
-  return 0;
 }
 
 template <class Out>
@@ -41,14 +30,6 @@ void AppendHorizontalMove(int from, int to, Out& out) {
 
 }  // namespace
 
-int RelativeLength(int count) {
-  return 3 + (count > 1 ? NumberLength(count) : 0);
-}
-
-int CursorPositionLength(int x, int y) {
-  return 3 + NumberLength(y + 1) + (x > 0 ? 1 + NumberLength(x + 1) : 0);
-}
-
 template <class Out>
 void AppendNumber(Out& out, int number) {
   if (number >= 0 && number < 100) {
@@ -59,13 +40,6 @@ void AppendNumber(Out& out, int number) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   out.append(digits, end);
-}
-
-int VerticalMoveLength(int fromY, int toY) {
-  if (toY > fromY)
-    return toY - fromY <= kMostSingleSteps ? toY - fromY : RelativeLength(toY - fromY);
-  if (toY < fromY) return RelativeLength(fromY - toY);
-  return 0;
 }
 
 template <class Out>
@@ -89,20 +63,6 @@ void AppendCursorPosition(int x, int y, Out& out) {
     AppendNumber(out, x + 1);
   }
   out.push_back('H');
-}
-
-PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY) {
-  if (fromX == toX && fromY == toY) return {};
-  PlainMove best{PlainWay::Position, CursorPositionLength(toX, toY)};
-  if (fromX < 0 || fromY < 0) return best;
-  const int vertical = VerticalMoveLength(fromY, toY);
-  if (fromX < kColumns) {
-    const int relative = vertical + HorizontalMoveLength(fromX, toX);
-    if (relative < best.length) best = {PlainWay::Relative, relative};
-  }
-  const int fromRowStart = 1 + vertical + HorizontalMoveLength(0, toX);
-  if (fromRowStart < best.length) best = {PlainWay::FromRowStart, fromRowStart};
-  return best;
 }
 
 template <class Out>

@@ -48,6 +48,41 @@ inline constexpr auto kDecimals = [] {
 template <class Out>
 void AppendNumber(Out& out, int number);
 
+// The lengths of the moves, inline: the writer weighs several before nearly every run of
+// changed cells.
+
+// Past this many, a relative move is shorter than that many line feeds or backspaces.
+inline constexpr int kMostSingleSteps = 3;
+// A cursor at this column waits to wrap after the last one.
+inline constexpr int kPastLastColumn = 80;
+
+// The length of CSI n and a final letter, with n left out where it is 1: a relative move,
+// an erase of n characters, a repeat.
+inline int RelativeLength(int count) {
+  return 3 + (count > 1 ? NumberLength(count) : 0);
+}
+
+// The absolute move to column x of row y, 0-based: its length in bytes.
+inline int CursorPositionLength(int x, int y) {
+  return 3 + NumberLength(y + 1) + (x > 0 ? 1 + NumberLength(x + 1) : 0);
+}
+
+// Up or down from row fromY to row toY in the same column: line feeds or a relative
+// move, whichever is shorter; nothing when the rows are the same.
+inline int VerticalMoveLength(int fromY, int toY) {
+  if (toY > fromY)
+    return toY - fromY <= kMostSingleSteps ? toY - fromY : RelativeLength(toY - fromY);
+  if (toY < fromY) return RelativeLength(fromY - toY);
+  return 0;
+}
+
+// Along the row, from column from to column to.
+inline int HorizontalMoveLength(int from, int to) {
+  if (to > from) return RelativeLength(to - from);
+  if (to < from) return from - to <= kMostSingleSteps ? from - to : RelativeLength(from - to);
+  return 0;
+}
+
 // The plain ways there are: the absolute move, the relative moves (up or down, then
 // along the row), and a carriage return followed by the same from column 0.
 enum class PlainWay : unsigned char { None, Position, Relative, FromRowStart };
@@ -62,25 +97,30 @@ struct PlainMove {
 // be the screen width, where a cursor waits to wrap after the last column, and fromX
 // or fromY negative when where the cursor stands is not known. None when the cursor is
 // there already. A line feed is only used to go down, so it never scrolls.
-PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY);
+inline PlainMove ShortestPlainMove(int fromX, int fromY, int toX, int toY) {
+  if (fromX == toX && fromY == toY) return {};
+  PlainMove best{PlainWay::Position, CursorPositionLength(toX, toY)};
+  if (fromX < 0 || fromY < 0) return best;
+  const int vertical = VerticalMoveLength(fromY, toY);
+  if (fromX < kPastLastColumn) {
+    const int relative = vertical + HorizontalMoveLength(fromX, toX);
+    if (relative < best.length) best = {PlainWay::Relative, relative};
+  }
+  const int fromRowStart = 1 + vertical + HorizontalMoveLength(0, toX);
+  if (fromRowStart < best.length) best = {PlainWay::FromRowStart, fromRowStart};
+  return best;
+}
 
 // Appends the move chosen for these cells.
 template <class Out>
 void AppendPlainMove(PlainMove move, int fromX, int fromY, int toX, int toY, Out& out);
 
-// Up or down from row fromY to row toY in the same column: line feeds or a relative
-// move, whichever is shorter; nothing when the rows are the same.
-int VerticalMoveLength(int fromY, int toY);
+// The vertical move VerticalMoveLength weighs.
 template <class Out>
 void AppendVerticalMove(int fromY, int toY, Out& out);
 
-// The absolute move to column x of row y, 0-based, and its length in bytes.
+// The absolute move to column x of row y, 0-based.
 template <class Out>
 void AppendCursorPosition(int x, int y, Out& out);
-int CursorPositionLength(int x, int y);
-
-// The length of CSI n and a final letter, with n left out where it is 1: a relative move,
-// an erase of n characters, a repeat.
-int RelativeLength(int count);
 
 }  // namespace areaedit
