@@ -108,13 +108,18 @@ void OnFatal(int signal, siginfo_t* info, void*) {
   errno = saved;
 }
 
+// Hands the terminal to the shell for a stop; it is taken again on continuing.
+void GiveBackForStop() {
+  if (taken == 0) return;
+  GiveTerminalBack();
+  leftForStop = 1;
+}
+
 // SIGTSTP: hand the terminal to the shell for the stop. When the process group is
 // orphaned the stop does not happen, and the terminal is taken back at once.
 void OnStop(int, siginfo_t*, void*) {
   const int saved = errno;
-  const bool wasTaken = taken != 0;
-  GiveTerminalBack();
-  leftForStop = wasTaken ? 1 : 0;
+  GiveBackForStop();
   signal(SIGTSTP, SIG_DFL);
   // SIGCONT is let through with the stop, so that its handler runs while the terminal
   // is still marked as left, and leaves the taking back to this one.
@@ -310,7 +315,20 @@ void GiveTerminalBack() {
 }
 
 void SuspendProcess() {
-  if (handover.stopHandled) raise(SIGTSTP);
+  if (!handover.stopHandled) return;
+  // Ctrl-Z read as a key stops what the terminal's own Ctrl-Z stops: the whole
+  // foreground process group. Raised on the editor alone, a wrapper that started it
+  // (sh -c, a menu script) went on waiting, and the shell never got its prompt back.
+  // The terminal is given back before the group hears of it, so that the shell's
+  // "Stopped" is not written onto the editor's screen; the editor's own stop waits
+  // until then.
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  GiveBackForStop();
+  kill(0, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);  // OnStop runs, and the process stops
 }
 
 void EndAfterHangUp() {

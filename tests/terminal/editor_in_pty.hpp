@@ -42,6 +42,8 @@ struct LaunchOptions {
   bool jobControl = false;
   // Started as a background job: the shell keeps the terminal.
   bool background = false;
+  // Started by a shell script that waits for it, in the same process group.
+  bool wrapped = false;
   // The editor's command line after its name.
   std::vector<std::string> arguments;
   // Whether the terminal answers a status request, as terminals do.
@@ -65,6 +67,14 @@ struct LaunchOptions {
   for (const std::string& argument : options.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  if (options.wrapped) {
+    // The command after the editor keeps the shell from running it in its own place.
+    std::vector<char*> script{const_cast<char*>("sh"), const_cast<char*>("-c"),
+                              const_cast<char*>("\"$0\" \"$@\"; exit $?")};
+    script.insert(script.end(), argv.begin(), argv.end());
+    execv("/bin/sh", script.data());
+    _exit(127);
+  }
   execv(AREAEDIT_BINARY, argv.data());
   _exit(127);
 }

@@ -273,6 +273,29 @@ TEST_F(RealTerminal, CtrlZStopsAndThePictureComesBackWhole) {
   ExpectTerminalGivenBack(editor);
 }
 
+// Started by a script that waits for it, Ctrl-Z stops the script too, as the terminal's
+// own Ctrl-Z would: the job stops and the shell has the terminal again.
+TEST_F(RealTerminal, CtrlZStopsTheScriptThatStartedItToo) {
+  ConsoleEditor console(folder_);
+  LaunchOptions options;
+  options.jobControl = true;
+  options.wrapped = true;
+  EditorInPty editor(folder_, options);
+  ExpectSameScreen(editor, console, "start");
+  editor.Send("\x1a");
+  ASSERT_TRUE(editor.PumpUntil([&] { return editor.ScreenShows("[stopped]"); }, 5s));
+  ExpectTerminalGivenBack(editor);
+  editor.Command(kForeground);
+  ExpectSameScreen(editor, console, "resumed");
+  console.Press(testing::kDown);
+  editor.Send("\x1b[B");
+  ExpectSameScreen(editor, console, "after resuming");
+  editor.Send("x");
+  const int status = editor.WaitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectTerminalGivenBack(editor);
+}
+
 // Started as a background job, the editor stops before it writes a byte or changes the
 // mode (the shell would otherwise keep the editor's raw mode as its own), and takes the
 // terminal when the shell brings it to the foreground.
