@@ -101,6 +101,15 @@ void FillOneWideDirectory(EntryTable& table) {
   }
 }
 
+// Slot 1 in the MainDirectory and each slot below the one before: a branch 1000 deep,
+// the last one named unlike the rest.
+void FillOneChain(EntryTable& table) {
+  for (int i = 1; i <= kSlotCount; ++i) {
+    Name(table[i], i == kSlotCount ? "Bottom" : "Level " + std::to_string(i),
+         static_cast<EntryIndex>(i - 1), true);
+  }
+}
+
 void RunProbe(const char* title, void (*fill)(EntryTable&), std::vector<ProbeKey> script) {
   std::printf("%s\n", title);
   ProbeTerminal terminal(std::move(script));
@@ -170,6 +179,52 @@ int main() {
                {kDown},
                {Key::Char('n'), "N finding nothing again"},
                {kDown},
+           });
+  // Finds that go (almost) all the way round: the only match is the entry just before
+  // the highlighted one in the tree's order (the last of the first directory's branch),
+  // then the highlighted one itself; and a list number that no entry has.
+  RunProbe("1000 entries in 20 directories, finds that go round", FillTwentyBranches,
+           {
+               {kDown},
+               {Key::Char('/')},
+               {Key::Char('2')},
+               {Key::Char('0')},
+               {Key::Char('0')},
+               {Key::Char('0')},
+               {kEnter, "Enter after / finding the entry before"},
+               {Key::Char('n'), "N finding only the highlighted entry"},
+               {Key::Char('/')},
+               {Key::Char('#')},
+               {Key::Char('7')},
+               {kEnter, "Enter after / for a list number unused"},
+               {kDown},
+           });
+  RunProbe("1000 entries in the MainDirectory, finds that go round or match all",
+           FillOneWideDirectory,
+           {
+               {kDown},
+               {Key::Char('/')},
+               {Key::Char('q')},
+               {kEnter, "Enter after / finding nothing among 1000"},
+               {kDown},
+               {Key::Char('/')},
+               {Key::Char('a')},
+               {kEnter, "Enter after / matching all among 1000"},
+               {Key::Char('/')},
+               {Key::Char('#')},
+               {Key::Char('7')},
+               {kEnter, "Enter after / for list number 7 among 1000"},
+               {Key::Char('n'), "N for list number 7 among 1000"},
+           });
+  RunProbe("1000 entries in one branch 1000 deep", FillOneChain,
+           {
+               {kDown},
+               {Key::Char('/')},
+               {Key::Char('b')},
+               {Key::Char('o')},
+               {Key::Char('t')},
+               {kEnter, "Enter after / to the bottom of 1000"},
+               {Key::Char('n'), "N round a branch of 1000"},
            });
   RunProbe("1000 entries in the MainDirectory", FillOneWideDirectory,
            {

@@ -109,6 +109,14 @@ bool RegroupChildren(EntryTable& grouped, const EntryTable& table, SortedChildre
 
 // The sorted children of parent, 0 to 1000, whose group must be sorted already.
 std::span<const EntryIndex> ChildrenOf(const SortedChildren& sorted, EntryIndex parent);
+// The children of parent, 0 to 1000, in the order the group holds them now: the listing
+// order where sorted.Sorted[parent], slot order where not.
+inline std::span<const EntryIndex> GroupedChildrenOf(const SortedChildren& sorted,
+                                                     EntryIndex parent) {
+  assert(parent >= 0 && parent <= kSlotCount);
+  return std::span(sorted.Children.data() + sorted.First[parent],
+                   static_cast<size_t>(sorted.First[parent + 1] - sorted.First[parent]));
+}
 // The same, sorting the group first where it is not yet; table must be the one grouped.
 std::span<const EntryIndex> SortedChildrenOf(SortedChildren& sorted, const EntryTable& table,
                                              EntryIndex parent);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/number_text.hpp"
+#include "model/name_key.hpp"
 
 namespace areaedit {
 
@@ -23,36 +24,16 @@ FindPattern ParseFindText(std::string_view text) {
 
 namespace {
 
-// UpperCaseAscii of every byte, looked up: a find compares each name at every position.
-constexpr std::array<uint8_t, 256> kFolded = [] {
-  std::array<uint8_t, 256> folded{};
-  for (int c = 0; c < 256; ++c) folded[c] = UpperCaseAscii(static_cast<uint8_t>(c));
-  return folded;
-}();
-
-uint8_t Folded(char c) {
-  return kFolded[static_cast<uint8_t>(c)];
+bool MatchesScanned(const Entry& entry, const FindPattern& pattern, const FragmentScan& scan) {
+  if (entry.InUse == 0) return false;
+  if (pattern.ByListNumber) return entry.IsDirectory == 0 && entry.ListNumber == pattern.ListNumber;
+  return NameContains(entry.Name, scan);
 }
 
 }  // namespace
 
-bool NameContains(std::string_view name, std::string_view fragment) {
-  if (fragment.size() > name.size()) return false;
-  if (fragment.empty()) return true;
-  const uint8_t first = Folded(fragment[0]);
-  for (size_t start = 0; start + fragment.size() <= name.size(); ++start) {
-    if (Folded(name[start]) != first) continue;
-    size_t i = 1;
-    while (i < fragment.size() && Folded(name[start + i]) == Folded(fragment[i])) ++i;
-    if (i == fragment.size()) return true;
-  }
-  return false;
-}
-
 bool Matches(const Entry& entry, const FindPattern& pattern) {
-  if (entry.InUse == 0) return false;
-  if (pattern.ByListNumber) return entry.IsDirectory == 0 && entry.ListNumber == pattern.ListNumber;
-  return NameContains(entry.Name.View(), pattern.Fragment.View());
+  return MatchesScanned(entry, pattern, ScanFor(pattern.Fragment.View()));
 }
 
 void OrderTree(const EntryTable& table, TreeOrder& order) {
@@ -100,27 +81,6 @@ EntryIndex FindAfter(const EntryTable& table, const TreeOrder& order, EntryIndex
 
 namespace {
 
-// A walk through the tree in TreeOrder's order: for each level from the MainDirectory
-// down, the sorted children of that level's directory and the position reached in them.
-struct TreeWalk {
-  struct Level {
-    std::span<const EntryIndex> children;
-    int at;  // -1 before the first
-  };
-  std::array<Level, kSlotCount + 1> levels;  // a branch is at most 1000 deep
-  int depth = 0;
-};
-
-EntryIndex WalkedTo(const TreeWalk& walk) {
-  const TreeWalk::Level& level = walk.levels[walk.depth - 1];
-  return level.children[level.at];
-}
-
-void StartWalk(TreeWalk& walk, const EntryTable& table, SortedChildren& sorted) {
-  walk.levels[0] = {SortedChildrenOf(sorted, table, MainDirectory), -1};
-  walk.depth = 1;
-}
-
 // True when entry is in TreeOrder: in use, and its Parents, each in use, lead to the
 // MainDirectory (a loop never does, so 1000 steps suffice).
 bool InTree(const EntryTable& table, EntryIndex entry) {
@@ -132,60 +92,261 @@ bool InTree(const EntryTable& table, EntryIndex entry) {
   return false;
 }
 
-// The walk standing on entry, which must be InTree.
-void WalkTo(TreeWalk& walk, const EntryTable& table, SortedChildren& sorted, EntryIndex entry) {
-  std::array<EntryIndex, kSlotCount> path;  // entry, its parent, ..., a child of the main
-  int length = 0;
-  for (EntryIndex e = entry; e != MainDirectory; e = table[e].Parent) path[length++] = e;
+// The near search: a walk in the tree's order from `after` through groups already in
+// listing order. For each level from the MainDirectory down, the directory whose
+// children the walk goes through and the position reached in them.
+struct NearWalk {
+  struct Level {
+    EntryIndex directory;
+    int16_t at;  // -1 before the first
+  };
+  std::array<Level, kSlotCount + 1> levels;  // a branch is at most 1000 deep
+  int depth = 0;
+};
+
+constexpr int kNearSteps = 128;
+constexpr EntryIndex kNotNear = -1;
+
+// The children of directory where they are in listing order without sorting.
+bool InOrder(const SortedChildren& sorted, EntryIndex directory) {
+  return sorted.Sorted[directory] || sorted.First[directory + 1] - sorted.First[directory] < 2;
+}
+
+EntryIndex WalkedTo(const SortedChildren& sorted, const NearWalk& walk) {
+  const NearWalk::Level& level = walk.levels[walk.depth - 1];
+  return GroupedChildrenOf(sorted, level.directory)[level.at];
+}
+
+// The walk standing on entry, which must be InTree; false where a group on its way down
+// is not in order.
+bool WalkTo(NearWalk& walk, const EntryTable& table, const SortedChildren& sorted,
+            EntryIndex entry) {
   walk.depth = 0;
-  for (int i = length - 1; i >= 0; --i) {
-    const std::span<const EntryIndex> children =
-        SortedChildrenOf(sorted, table, table[path[i]].Parent);
-    const auto at = std::find(children.begin(), children.end(), path[i]) - children.begin();
-    walk.levels[walk.depth++] = {children, static_cast<int>(at)};
+  for (EntryIndex e = entry; e != MainDirectory; e = table[e].Parent) ++walk.depth;
+  int level = walk.depth;
+  for (EntryIndex e = entry; e != MainDirectory; e = table[e].Parent) {
+    const EntryIndex parent = table[e].Parent;
+    if (!InOrder(sorted, parent)) return false;
+    const std::span<const EntryIndex> children = GroupedChildrenOf(sorted, parent);
+    const auto at = std::find(children.begin(), children.end(), e) - children.begin();
+    walk.levels[--level] = {parent, static_cast<int16_t>(at)};
   }
+  return true;
 }
 
 // To the next entry in the order: the children of the one walked to first, then its
-// next sibling or that of the nearest parent that has one. False past the last.
-bool Advance(TreeWalk& walk, const EntryTable& table, SortedChildren& sorted) {
+// next sibling or that of the nearest parent that has one. False past the last, or
+// where the next children are not in order.
+bool Advance(NearWalk& walk, const SortedChildren& sorted) {
   if (walk.levels[walk.depth - 1].at >= 0) {
-    const std::span<const EntryIndex> children = SortedChildrenOf(sorted, table, WalkedTo(walk));
-    if (!children.empty()) {
-      walk.levels[walk.depth++] = {children, 0};
+    const EntryIndex entry = WalkedTo(sorted, walk);
+    if (!GroupedChildrenOf(sorted, entry).empty()) {
+      if (!InOrder(sorted, entry)) return false;
+      walk.levels[walk.depth++] = {entry, 0};
       return true;
     }
   }
   for (; walk.depth > 0; --walk.depth) {
-    TreeWalk::Level& level = walk.levels[walk.depth - 1];
-    if (++level.at < static_cast<int>(level.children.size())) return true;
+    NearWalk::Level& level = walk.levels[walk.depth - 1];
+    if (++level.at < static_cast<int>(GroupedChildrenOf(sorted, level.directory).size())) {
+      return true;
+    }
   }
   return false;
+}
+
+// The first match within kNearSteps entries of `after` (of the first where `after` is
+// not in the order), short of the end of the order and of any group not in order;
+// kNotNear where there is none. A find whose match is near costs a few dozen tests and
+// no pass over the table.
+EntryIndex FindNear(const EntryTable& table, const SortedChildren& sorted, EntryIndex after,
+                    const FindPattern& pattern, const FragmentScan& scan) {
+  NearWalk walk;
+  if (InTree(table, after)) {
+    if (!WalkTo(walk, table, sorted, after)) return kNotNear;
+  } else {
+    if (!InOrder(sorted, MainDirectory)) return kNotNear;
+    walk.levels[0] = {MainDirectory, -1};
+    walk.depth = 1;
+  }
+  for (int step = 0; step < kNearSteps && Advance(walk, sorted); ++step) {
+    const EntryIndex entry = WalkedTo(sorted, walk);
+    if (MatchesScanned(table[entry], pattern, scan)) return entry;
+  }
+  return kNotNear;
+}
+
+// What one find knows of each slot, by EntryIndex: whether it matches, and whether it is
+// in the tree with a match in its branch (itself included). The MainDirectory leads to a
+// match when any match is in the tree.
+constexpr uint8_t kMatches = 1;
+constexpr uint8_t kLeads = 2;
+
+struct FindMarks {
+  std::array<uint8_t, kSlotCount + 1> of{};
+};
+
+void MarkMatches(const EntryTable& table, const FindPattern& pattern, const FragmentScan& scan,
+                 FindMarks& marks) {
+  if (!pattern.ByListNumber) {
+    MarkNamesContaining(table, scan, marks.of, kMatches);
+    return;
+  }
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const Entry& entry = table[slot];
+    const bool match =
+        entry.InUse != 0 && entry.IsDirectory == 0 && entry.ListNumber == pattern.ListNumber;
+    if (match) marks.of[slot] = kMatches;
+  }
+}
+
+// Marks every match that is in the tree, and every entry above one, as leading to a
+// match. A slot is in the tree when it is in use and its Parents, each in use, lead to
+// the MainDirectory; a walk up from a match stops at the first slot already settled, so
+// each slot is settled once however long the branches and loops.
+void MarkLeads(const EntryTable& table, FindMarks& marks) {
+  constexpr uint8_t kUnsettled = 0, kInTree = 1, kOutside = 2, kOnThisWalk = 3;
+  std::array<uint8_t, kSlotCount + 1> reach{};
+  reach[MainDirectory] = kInTree;
+  std::array<EntryIndex, kSlotCount> walked;
+  for (int match = 1; match <= kSlotCount; ++match) {
+    if ((marks.of[match] & kMatches) == 0) continue;
+    int count = 0;
+    EntryIndex e = static_cast<EntryIndex>(match);
+    uint8_t settled = kOutside;
+    for (;;) {
+      if (e != MainDirectory && (!IsSlot(e) || table[e].InUse == 0)) break;
+      if (reach[e] != kUnsettled) {
+        settled = reach[e] == kOnThisWalk ? kOutside : reach[e];  // a loop never gets out
+        break;
+      }
+      reach[e] = kOnThisWalk;
+      walked[count++] = e;
+      e = table[e].Parent;
+    }
+    for (int i = 0; i < count; ++i) {
+      reach[walked[i]] = settled;
+      if (settled == kInTree) marks.of[walked[i]] |= kLeads;
+    }
+    if (settled == kInTree) marks.of[MainDirectory] |= kLeads;
+  }
+}
+
+struct FindContext {
+  const EntryTable& table;
+  SortedChildren& sorted;
+  FindMarks marks;
+};
+
+bool Leads(const FindContext& find, EntryIndex entry) {
+  return (find.marks.of[entry] & kLeads) != 0;
+}
+
+// The first child in group after `from` (0: from the first) that leads to a match, or 0.
+EntryIndex NextLeadingInOrder(const FindContext& find, std::span<const EntryIndex> group,
+                              EntryIndex from) {
+  auto at = group.begin();
+  if (from != 0) at = std::find(group.begin(), group.end(), from) + 1;
+  at = std::find_if(at, group.end(), [&](EntryIndex child) { return Leads(find, child); });
+  return at == group.end() ? 0 : *at;
+}
+
+// The same for the children of parent, a group not in order, from is one of them. A group not
+// sorted yet is not sorted for this: of keys that differ, the sort puts the least first,
+// so the least key above from's is the answer. Only equal keys, which the exchange sort
+// orders its own way, need the group sorted. A key is made only where two children are
+// compared, so that a branch of single children costs no keys.
+// Kept out of line, so that the look at a single child costs no frame for the keys.
+[[gnu::noinline]] EntryIndex NextLeadingByKeys(FindContext& find, EntryIndex parent,
+                                               EntryIndex from) {
+  const auto keyOf = [&](EntryIndex entry) { return KeyOf(find.table[entry].Name); };
+  SortKey fromKey{};
+  bool fromKeyed = false;
+  EntryIndex best = 0;
+  SortKey bestKey{};
+  bool bestKeyed = false;
+  bool equalKeys = false;
+  for (const EntryIndex child : GroupedChildrenOf(find.sorted, parent)) {
+    if (!Leads(find, child) || child == from) continue;
+    if (from == 0 && best == 0) {
+      best = child;
+      continue;
+    }
+    const SortKey key = keyOf(child);
+    if (from != 0) {
+      if (!fromKeyed) fromKey = keyOf(from);
+      fromKeyed = true;
+      if (!KeyLess(fromKey, key)) {
+        equalKeys = equalKeys || !KeyLess(key, fromKey);
+        continue;
+      }
+    }
+    if (best != 0) {
+      if (!bestKeyed) bestKey = keyOf(best);
+      bestKeyed = true;
+      if (!KeyLess(key, bestKey)) {
+        equalKeys = equalKeys || !KeyLess(bestKey, key);
+        continue;
+      }
+    }
+    best = child;
+    bestKey = key;
+    bestKeyed = true;
+  }
+  if (!equalKeys) return best;
+  return NextLeadingInOrder(find, SortedChildrenOf(find.sorted, find.table, parent), from);
+}
+
+// The first child of parent after `from` (0: from the first) in listing order that
+// leads to a match, or 0. A single child, as all along a deep branch, costs a look.
+EntryIndex NextLeading(FindContext& find, EntryIndex parent, EntryIndex from) {
+  const std::span<const EntryIndex> group = GroupedChildrenOf(find.sorted, parent);
+  if (group.size() <= 1) {
+    return group.empty() || group[0] == from || !Leads(find, group[0]) ? 0 : group[0];
+  }
+  if (find.sorted.Sorted[parent]) return NextLeadingInOrder(find, group, from);
+  return NextLeadingByKeys(find, parent, from);
+}
+
+// The first match in the branch of entry, which leads to one: entry itself, or the
+// first in the branch of its first child that leads to one. (A child that leads to
+// one is always there; were none, the descent would end with 0 rather than go round
+// from the MainDirectory again.)
+EntryIndex FirstMatchFrom(FindContext& find, EntryIndex entry) {
+  while ((find.marks.of[entry] & kMatches) == 0) {
+    entry = NextLeading(find, entry, 0);
+    if (entry == 0) return 0;
+  }
+  return entry;
 }
 
 }  // namespace
 
 EntryIndex FindInTreeAfter(const EntryTable& table, SortedChildren& sorted, EntryIndex after,
                            const FindPattern& pattern) {
-  TreeWalk walk;
-  const bool fromAfter = InTree(table, after);
-  if (fromAfter) {
-    WalkTo(walk, table, sorted, after);
-  } else {
-    StartWalk(walk, table, sorted);
-  }
-  bool wrapped = !fromAfter;  // an entry not in the order starts at the first, no wrap
-  for (;;) {
-    if (!Advance(walk, table, sorted)) {
-      if (wrapped) return 0;
-      wrapped = true;
-      StartWalk(walk, table, sorted);
-      continue;
+  // Where the match is not near, every slot is tested, and only the groups on the way
+  // from `after` to the match are looked at, in the order of their keys: a find that
+  // matches nothing, or only far round the tree, costs one pass over the table and sorts
+  // nothing.
+  const FragmentScan scan = ScanFor(pattern.Fragment.View());
+  const EntryIndex near = FindNear(table, sorted, after, pattern, scan);
+  if (near != kNotNear) return near;
+  FindContext find{table, sorted, {}};
+  MarkMatches(table, pattern, scan, find.marks);
+  MarkLeads(table, find.marks);
+  if (!Leads(find, MainDirectory)) return 0;
+  if (InTree(table, after)) {
+    // In the order, after `after` come its own branch, then the rest of each group on
+    // its way up, the deepest first.
+    EntryIndex from = 0;
+    for (EntryIndex parent = after;; from = parent, parent = table[parent].Parent) {
+      const EntryIndex next = NextLeading(find, parent, from);
+      if (next != 0) return FirstMatchFrom(find, next);
+      if (parent == MainDirectory) break;
     }
-    const EntryIndex entry = WalkedTo(walk);
-    if (Matches(table[entry], pattern)) return entry;
-    if (entry == after) return 0;
   }
+  // Round to the first, which may be `after` itself.
+  return FirstMatchFrom(find, MainDirectory);
 }
 
 }  // namespace areaedit

@@ -9,6 +9,7 @@
 
 #include "base/fixed_text.hpp"
 #include "model/entry_table.hpp"
+#include "model/name_match.hpp"
 
 namespace areaedit {
 
@@ -22,11 +23,6 @@ struct FindPattern {
 };
 
 FindPattern ParseFindText(std::string_view text);
-
-// True when name contains fragment, letters a to z compared as their capitals as the
-// listing's sort compares them (bytes above 0x7F as they are). An empty fragment is in
-// every name.
-bool NameContains(std::string_view name, std::string_view fragment);
 
 // True when the in-use entry matches: by name, any entry; by list number, lists only.
 bool Matches(const Entry& entry, const FindPattern& pattern);
@@ -53,9 +49,11 @@ void OrderTree(const SortedChildren& sorted, TreeOrder& order);
 EntryIndex FindAfter(const EntryTable& table, const TreeOrder& order, EntryIndex after,
                      const FindPattern& pattern);
 
-// What FindAfter gives for table's TreeOrder, found by walking the tree in that order
-// from `after` only as far as the match: groups are sorted as the walk enters them
-// (SortedChildrenOf), so a match near the start costs a few groups, not the whole tree.
+// What FindAfter gives for table's TreeOrder, found without ordering the whole tree: a
+// match up to 128 entries on is walked to through groups already sorted; otherwise
+// every slot is tested, and only the groups on the way from `after` to the match are
+// looked at. A group not yet sorted is sorted only where two of the children looked at
+// have equal keys, whose order is the exchange sort's own (SortedChildrenOf).
 // sorted must have been grouped from table as it is now.
 EntryIndex FindInTreeAfter(const EntryTable& table, SortedChildren& sorted, EntryIndex after,
                            const FindPattern& pattern);

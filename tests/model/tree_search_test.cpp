@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -27,19 +28,72 @@ std::vector<int> Order(const EntryTable& table) {
   return {order.Entries.begin(), order.Entries.begin() + order.Count};
 }
 
+// The name's bytes are looked at eight at a time: the cases put matches at the first
+// and last places a fragment can start, at both sides of each eight, and beyond the
+// name's length in bytes a longer name left behind.
 TEST(NameContains, FoldsOnlyAsciiLettersAsTheSortDoes) {
   struct Case {
     std::string name, fragment;
     bool found;
   } cases[] = {
-      {"New Uploads", "upl", true}, {"New Uploads", "UPLOADS", true},
-      {"New Uploads", "", true},    {"New Uploads", "New Uploads!", false},
-      {"abc", "bd", false},         {"aab", "ab", true},            // a false start is retried
-      {"Caf\x82", "CAF\x82", true}, {"Caf\x82", "caf\x90", false},  // é and É differ
-      {"Zebra_", "_", true},        {"_notes", "\x7f", false},
+      {"New Uploads", "upl", true},
+      {"New Uploads", "UPLOADS", true},
+      {"New Uploads", "", true},
+      {"New Uploads", "New Uploads!", false},
+      {"abc", "bd", false},
+      {"aab", "ab", true},  // a false start is retried
+      {"Caf\x82", "CAF\x82", true},
+      {"Caf\x82", "caf\x90", false},  // é and É differ
+      {"Zebra_", "_", true},
+      {"_notes", "\x7f", false},
+      {"abcdefgHijklmnopQrstuvwxY", "h", true},
+      {"abcdefghijklmnopqrstuvwxy", "Y", true},
+      {"abcdefghijklmnopqrstuvwxy", "XY", true},
+      {"abcdefghijklmnopqrstuvwxy", "yz", false},
+      {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxy", true},
+      {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxyz", false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaab", "AAAAAAAAB", true},
+      {std::string("\x01\x01\x00\x01", 4), std::string("\x00\x01", 2),
+       true},  // zero bytes are bytes
+      {"@[`{", "`", true},
+      {"@[`{", "@{", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NameContains(c.name, c.fragment), c.found) << c.name << " / " << c.fragment;
+    EXPECT_EQ(NameContains(NameText(c.name), c.fragment), c.found) << c.name << " / " << c.fragment;
+  }
+  NameText shortened("tools and more");
+  shortened.length = 5;  // "tools", with " and more" still in the bytes
+  EXPECT_TRUE(NameContains(shortened, "OLS"));
+  EXPECT_FALSE(NameContains(shortened, "s "));
+  EXPECT_FALSE(NameContains(shortened, "more"));
+  EXPECT_TRUE(NameContains(NameText(), ""));
+}
+
+// Against a plain search of the folded bytes, in random names of letters that fold,
+// bytes that lie next to them and zeros, with fragments often cut from the name itself.
+TEST(NameContains, FindsWhatAPlainSearchFinds) {
+  std::mt19937 random(2526);
+  const std::string alphabet("aAbB@[`{zZ\x00\x01\x80\xe1", 14);
+  auto fold = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(UpperCaseAscii(static_cast<uint8_t>(c)));
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string name, fragment;
+    const int length = static_cast<int>(random() % (kNameLength + 1));
+    for (int i = 0; i < length; ++i)
+      name += alphabet[random() % 4 == 0 ? random() % 14 : random() % 4];
+    if (length > 0 && random() % 2 == 0) {
+      const size_t start = random() % name.size();
+      fragment = name.substr(start, 1 + random() % (name.size() - start));
+      if (random() % 3 == 0) fragment.back() = alphabet[random() % 14];
+    } else {
+      for (int i = static_cast<int>(random() % 4); i > 0; --i) fragment += alphabet[random() % 14];
+    }
+    NameText stored(std::string(kNameLength, 'b'));  // bytes past the length that could match
+    stored.Assign(name);
+    ASSERT_EQ(NameContains(stored, fragment), fold(name).find(fold(fragment)) != std::string::npos)
+        << "'" << name << "' / '" << fragment << "'";
   }
 }
 
@@ -125,28 +179,40 @@ TEST(FindAfter, StartsAfterTheGivenEntryWrapsRoundAndEndsWithIt) {
   EXPECT_EQ(FindAfter(table, empty, 1, games), 0);
 }
 
-// The walk that sorts only the groups it enters finds what FindAfter finds in the whole
-// tree's order, from every start (the MainDirectory, entries in the tree, free slots,
-// entries in a Parent loop or below a free slot) in random tables whose names are often
-// alike but for case, with groups left unsorted, some sorted beforehand.
+// The find that looks only at the groups on the way to its match finds what FindAfter
+// finds in the whole tree's order, from every start (the MainDirectory, entries in the
+// tree, free slots, entries in a Parent loop or below a free slot), in random tables:
+// small ones whose names are often alike but for case, so that the exchange sort's order
+// of equal keys decides, and big ones of up to 1000 slots in wide groups of names mostly
+// unlike. The patterns match everything, many, one entry (in the tree or not) or nothing;
+// groups are left unsorted, some sorted beforehand, and every group the find sorted is
+// in listing order after it.
 TEST(FindInTreeAfter, FindsWhatFindAfterFindsInTheWholeOrder) {
   std::mt19937 random(2512);
-  const char* const names[] = {"games", "Games", "GAMES", "tools", "Tools 2", "", "misc"};
-  const FindPattern patterns[] = {ParseFindText(""), ParseFindText("game"), ParseFindText("tools"),
-                                  ParseFindText("#3"), ParseFindText("nothing")};
-  for (int round = 0; round < 40; ++round) {
+  const char* const alike[] = {"games", "Games", "GAMES", "tools", "Tools 2", "", "misc"};
+  const FindPattern patterns[] = {ParseFindText(""),        ParseFindText("game"),
+                                  ParseFindText("tools"),   ParseFindText("#3"),
+                                  ParseFindText("nothing"), ParseFindText("only one")};
+  for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
+    const bool big = round % 3 == 2;
+    const int used =
+        big ? 200 + static_cast<int>(random() % 801) : 1 + static_cast<int>(random() % 120);
+    const int parents = big ? 30 : used;  // few parents make wide groups
     EntryTable table{};
-    const int used = 1 + static_cast<int>(random() % 120);
     for (int slot = 1; slot <= used; ++slot) {
       const int kind = static_cast<int>(random() % 10);
       const EntryIndex parent = kind == 0   ? EntryIndex(used + 5)  // a free slot
                                 : kind == 1 ? EntryIndex(-3)
                                 : kind < 5  ? MainDirectory
-                                            : EntryIndex(1 + random() % used);  // loops too
-      Put(table, slot, names[random() % std::size(names)], parent, random() % 3 != 0,
-          int16_t(random() % 5));
+                                            : EntryIndex(1 + random() % parents);  // loops too
+      const std::string name = big && random() % 4 != 0 ? "Area " + std::to_string(random() % 5000)
+                                                        : alike[random() % std::size(alike)];
+      Put(table, slot, name, parent, random() % 3 != 0, int16_t(random() % 5));
       if (random() % 15 == 0) table[slot].InUse = 0;
+    }
+    for (int copies = 1 + static_cast<int>(random() % 2); copies > 0; --copies) {
+      table[1 + random() % used].Name.Assign("The only one");  // or one of two
     }
     TreeOrder order;
     OrderTree(table, order);
@@ -156,11 +222,20 @@ TEST(FindInTreeAfter, FindsWhatFindAfterFindsInTheWholeOrder) {
       SortedChildrenOf(sorted, table, EntryIndex(p));
     }
     for (const FindPattern& pattern : patterns) {
-      for (int after = 0; after <= used + 6; ++after) {
+      for (int after = 0; after <= used + 6;
+           after += big ? 1 + static_cast<int>(random() % 12) : 1) {
         ASSERT_EQ(FindInTreeAfter(table, sorted, EntryIndex(after), pattern),
                   FindAfter(table, order, EntryIndex(after), pattern))
             << "after " << after << " finding '" << pattern.Fragment.View() << "'";
       }
+    }
+    SortedChildren fresh;
+    SortChildren(table, fresh);
+    for (int p = 0; p <= kSlotCount; ++p) {
+      if (!sorted.Sorted[p]) continue;
+      const std::span<const EntryIndex> kept = ChildrenOf(sorted, EntryIndex(p));
+      const std::span<const EntryIndex> sortedNow = ChildrenOf(fresh, EntryIndex(p));
+      ASSERT_TRUE(std::equal(kept.begin(), kept.end(), sortedNow.begin(), sortedNow.end())) << p;
     }
   }
 }
