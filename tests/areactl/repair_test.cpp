@@ -106,6 +106,62 @@ TEST_F(AreactlRepairs, FixMakesEveryDamagedFilePassCheckAndKeepsEveryEntryInUse)
   }
 }
 
+// A file that shows no sign of being a structure file (a text, an image: a count outside
+// 0 to 1000 and records whose flag bytes are mostly not "Y" or "N") is not rewritten as
+// records, dry run or not, unless forced; a damaged structure file with such a count is.
+TEST_F(AreactlRepairs, FixLeavesAFileThatIsNoStructureFileUnlessForced) {
+  const std::string text =
+      "# Network services, Internet style\nftp\t\t21/tcp\n"
+      "ssh\t\t22/tcp\t\t\t\t# SSH Remote Login Protocol\n";
+  Bytes image = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  image.resize(200, 0);
+  const std::string accented = "\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage, lundi et mardi, tout le jour";
+  Bytes damaged = File(4000, {List("a", 0), Directory("d", 0), List("b", 2)});
+  damaged.push_back('x');  // a stray byte too: neither the count nor the length holds
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* why;  // "" for a file fix repairs
+  } cases[] = {
+      {"text", Bytes(text.begin(), text.end()),
+       "the record count 8227 is outside 0 to 1000, and 0 of its 2 whole records have"},
+      {"image", image, "the record count 20617 is"},
+      {"text in UTF-8", Bytes(accented.begin(), accented.end()), "the record count -22077 is"},
+      {"damaged structure file", damaged, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("f.dat", c.file);
+    for (const bool dryRun : {true, false}) {
+      const AreactlResult fixed =
+          dryRun ? RunTool({"fix", "--dry-run", "f.dat"}) : RunTool({"fix", "f.dat"});
+      if (*c.why == '\0') {
+        EXPECT_EQ(fixed.code, 0) << fixed.err;
+        continue;
+      }
+      EXPECT_EQ(fixed.code, 1);
+      EXPECT_EQ(fixed.out, "");
+      EXPECT_EQ(fixed.err.rfind(std::string("areactl: f.dat: not repaired: it does not look like a "
+                                            "structure file (") +
+                                    c.why,
+                                0),
+                0u)
+          << fixed.err;
+      EXPECT_NE(fixed.err.find("); fix --force repairs it all the same\n"), std::string::npos);
+      EXPECT_EQ(ReadFile("f.dat"), c.file);
+      EXPECT_FALSE(Exists("f.bak"));
+    }
+    if (*c.why == '\0') {
+      EXPECT_EQ(InUse(ReadFile("f.dat")), InUse(c.file));
+    } else {
+      EXPECT_EQ(RunTool({"fix", "--force", "f.dat"}).code, 0);
+      EXPECT_EQ(ReadFile("f.bak"), c.file);
+      EXPECT_EQ(RunTool({"check", "f.dat"}).code, 0);
+    }
+    std::filesystem::remove("f.bak");
+  }
+}
+
 // A count with a flipped bit, or one that says fewer records than follow, hides whole
 // records that the file's length proves: check says so, and fix takes them by the length.
 TEST_F(AreactlRepairs, FixTakesTheRecordsTheLengthProvesWhereTheCountIsDamaged) {

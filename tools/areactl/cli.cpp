@@ -256,8 +256,12 @@ void DeclareQueryCommands(CommandLine& line) {
         "listed");
     AddFile(fix, a.file);
     fix->add_flag("--dry-run", a.dryRun, "list the changes; write nothing");
-    line.run.emplace_back(
-        fix, [&line] { return FixCommand(line.a.file, line.a.dryRun, line.out, line.err); });
+    fix->add_flag("--force", a.force,
+                  "repair a file that does not look like a structure file (a record count "
+                  "outside 0 to 1000, and records whose flag bytes are mostly neither Y nor N)");
+    line.run.emplace_back(fix, [&line] {
+      return FixCommand(line.a.file, line.a.dryRun, line.a.force, line.out, line.err);
+    });
   }
 
   if (Declares(line, "diff")) {

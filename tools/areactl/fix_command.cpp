@@ -90,6 +90,27 @@ void ReattachEntries(EntryTable& table, int count, std::vector<std::string>& cha
   }
 }
 
+// What makes a file look like no structure file, damaged or not; "" where it may be one:
+// no more than a count, a count the format can hold, or records most of which have both
+// flag bytes "Y" or "N". A text's first two letters read as a count of 8224 or more (or
+// below 0), and its letters are no flags; a fix would write it as records.
+std::string NotAStructureFile(std::span<const uint8_t> bytes, uint64_t length) {
+  const StructureLayout layout = ScanStructure(bytes);
+  if (length <= kCountBytes || (layout.Count >= 0 && layout.Count <= kSlotCount)) return "";
+  const int records =
+      std::min(static_cast<int>((bytes.size() - kCountBytes) / kRecordBytes), kSlotCount);
+  int flagged = 0;
+  for (int slot = 1; slot <= records; ++slot) {
+    if (OddFlagBytes(RecordAt(bytes, slot)).empty()) ++flagged;
+  }
+  if (flagged * 2 > records) return "";
+  return Format(
+      "the record count %d is outside 0 to 1000, and %d of its %s %s \"Y\" or \"N\" "
+      "in both flag bytes",
+      layout.Count, flagged, Plural(records, "whole record", "whole records").c_str(),
+      flagged == 1 ? "has" : "have");
+}
+
 }  // namespace
 
 FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length) {
@@ -126,7 +147,8 @@ FixResult FixStructure(std::span<const uint8_t> bytes, uint64_t length) {
   return result;
 }
 
-int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ostream& err) {
+int FixCommand(const std::string& file, bool dryRun, bool force, std::ostream& out,
+               std::ostream& err) {
   StructureFolder folder;
   std::vector<uint8_t> bytes;
   uint64_t length = 0;
@@ -144,6 +166,11 @@ int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ost
     if (folder.FinishedSave()) {
       out << Printable(file) << ": a save that was stopped before it was finished is finished\n";
     }
+  }
+  if (const std::string why = NotAStructureFile(bytes, length); !why.empty() && !force) {
+    err << "areactl: " << Printable(file) << ": not repaired: it does not look like a structure "
+        << "file (" << why << "); fix --force repairs it all the same\n";
+    return kExitRefused;
   }
   FixResult result = FixStructure(bytes, length);
   // Opened for a change, the file had such a tail cut off already; a dry run only

@@ -54,7 +54,9 @@ int RenumberCommand(const RenumberOptions& options, std::ostream& out, std::ostr
 
 int FindCommand(const std::string& text, const std::string& file, bool asJson, std::ostream& out,
                 std::ostream& err);
-int FixCommand(const std::string& file, bool dryRun, std::ostream& out, std::ostream& err);
+// Refuses (kExitRefused) a file that does not look like a structure file unless force.
+int FixCommand(const std::string& file, bool dryRun, bool force, std::ostream& out,
+               std::ostream& err);
 int DiffCommand(const std::string& before, const std::string& after, bool asJson, std::ostream& out,
                 std::ostream& err);
 
