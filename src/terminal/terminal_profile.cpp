@@ -1,5 +1,6 @@
 #include "terminal/terminal_profile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -45,6 +46,20 @@ constexpr KeyCapability kKeyCapabilities[] = {
     {"kf11", scan::F11},     {"kf12", scan::F12},
 };
 
+// Whether bytes are only the start of longer sequences: a control sequence without its
+// final byte ("ESC [", "ESC [ 1 ;"), "ESC O" without its letter, or the start of another
+// of keys.
+bool BeginsLongerSequences(const std::string& bytes, const std::vector<KeySequence>& keys) {
+  if (bytes == "\x1bO") return true;
+  const auto parameter = [](char c) { return c >= 0x20 && c <= 0x3F; };
+  if (bytes.starts_with("\x1b[") && std::all_of(bytes.begin() + 2, bytes.end(), parameter)) {
+    return true;
+  }
+  return std::any_of(keys.begin(), keys.end(), [&](const KeySequence& other) {
+    return other.Bytes.size() > bytes.size() && other.Bytes.starts_with(bytes);
+  });
+}
+
 // Only sequences that begin with Esc: anything else would take over a typed key.
 std::vector<KeySequence> DescribedKeys() {
   std::vector<KeySequence> keys;
@@ -54,7 +69,7 @@ std::vector<KeySequence> DescribedKeys() {
       keys.push_back({*bytes, Key::Extended(capability.scanCode)});
     }
   }
-  return keys;
+  return KeysThatStandAlone(std::move(keys));
 }
 
 // acsc: pairs of a VT100 line-drawing name and the byte that draws it in the set.
@@ -179,6 +194,14 @@ std::string WhyTerminalCannotDraw(const TerminalEnvironment& environment) {
   // The type names an entry of the database, so it is a name of printable characters.
   return "the terminal (TERM=" + environment.Term +
          ") cannot move its cursor; set TERM to the terminal's type";
+}
+
+std::vector<KeySequence> KeysThatStandAlone(std::vector<KeySequence> keys) {
+  std::vector<KeySequence> kept;
+  for (const KeySequence& key : keys) {
+    if (!BeginsLongerSequences(key.Bytes, keys)) kept.push_back(key);
+  }
+  return kept;
 }
 
 constexpr const char* kToLastRowErased = "\x1b[999;1H\x1b[2K";

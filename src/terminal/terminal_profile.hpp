@@ -41,6 +41,13 @@ struct TerminalProfile {
   int EscapeDelayMilliseconds = 100;
 };
 
+// The described keys whose bytes are not just the start of longer sequences. A key the
+// description gives as "ESC [" (a damaged or crafted entry) would be matched at once,
+// cutting every cursor key short and leaving its last byte to act as a letter command
+// (Left, "ESC [ D", as that key and then D). Dropped too: "ESC O" alone, a control
+// sequence without its final byte, the start of another described key.
+std::vector<KeySequence> KeysThatStandAlone(std::vector<KeySequence> keys);
+
 // A terminal type the database does not know gets the common ANSI sequences and 16
 // colours (24-bit when COLORTERM says so).
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "terminal/terminfo.hpp"
+
 namespace areaedit {
 namespace {
 
@@ -113,6 +117,44 @@ TEST(TerminalProfile, DescribedKeysAreTakenOnlyWhenTheyBeginWithEsc) {
     sawF1 = sawF1 || (key.Bytes == "\x1b[[A" && key.Result == Key::Extended(scan::F1));
   }
   EXPECT_TRUE(sawF1);
+}
+
+// A described key that is only the start of other sequences is left out, so that the
+// cursor keys still decode whole; real descriptions lose nothing.
+TEST(TerminalProfile, DescribedKeysThatBeginLongerSequencesAreLeftOut) {
+  const Key f1 = Key::Extended(scan::F1), f5 = Key::Extended(scan::F1 + 4);
+  const std::vector<KeySequence> kept =
+      KeysThatStandAlone({{"\x1b[", f5},
+                          {"\x1b[15~", f5},
+                          {"\x1bO", f1},
+                          {"\x1bOP", f1},
+                          {"\x1b[1;", f5},
+                          {"\x1b[[A", f1},  // the Linux console's F1
+                          {"\x1b[[", f5},   // the start of the key above
+                          {"\x1bX", f5}});
+  std::vector<std::string> bytes;
+  for (const KeySequence& key : kept) bytes.push_back(key.Bytes);
+  EXPECT_EQ(bytes, (std::vector<std::string>{"\x1b[15~", "\x1bOP", "\x1b[[A", "\x1bX"}));
+  KeyDecoder decoder;
+  decoder.Known = kept;
+  std::vector<Key> keys;
+  FeedKeys(decoder, "\x1b[D\x1b[B\x1b[15~", keys);
+  EXPECT_EQ(keys, (std::vector<Key>{Key::Extended(scan::Left), Key::Extended(scan::Down), f5}));
+  for (const char* term : {"xterm-256color", "linux", "screen", "tmux-256color", "vt220"}) {
+    ASSERT_TRUE(LoadTerminfo(term));
+    std::vector<std::string> described;
+    for (const char* name : {"kcuu1", "kcub1", "khome", "kdch1", "kf1", "kf5", "kf10"}) {
+      if (auto value = TerminfoString(name); value && value->starts_with('\x1b'))
+        described.push_back(*value);
+    }
+    TerminalEnvironment environment;
+    environment.Term = term;
+    std::vector<std::string> taken;
+    for (const KeySequence& key : ReadTerminalProfile(environment).Keys) taken.push_back(key.Bytes);
+    for (const std::string& key : described) {
+      EXPECT_NE(std::find(taken.begin(), taken.end(), key), taken.end()) << term;
+    }
+  }
 }
 
 TEST(TerminalProfile, LocaleAndEscapeDelay) {
