@@ -216,6 +216,8 @@ int main() {
                {kEnter, "Enter after / for list number 7 among 1000"},
                {Key::Char('n'), "N for list number 7 among 1000"},
            });
+  // From the top to the only match at the bottom and round to it again; then from the
+  // bottom round to the first of ten matches in the branch above it.
   RunProbe("1000 entries in one branch 1000 deep", FillOneChain,
            {
                {kDown},
@@ -225,6 +227,12 @@ int main() {
                {Key::Char('t')},
                {kEnter, "Enter after / to the bottom of 1000"},
                {Key::Char('n'), "N round a branch of 1000"},
+               {Key::Char('/')},
+               {Key::Char('l')},
+               {Key::Char(' ')},
+               {Key::Char('9')},
+               {Key::Char('9')},
+               {kEnter, "Enter after / from the bottom, 10 found"},
            });
   RunProbe("1000 entries in the MainDirectory", FillOneWideDirectory,
            {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,8 +27,9 @@ uint8_t Folded(char c) {
 
 FragmentScan ScanFor(std::string_view fragment) {
   FragmentScan scan{fragment};
-  for (size_t i = 0; i < std::min<size_t>(fragment.size(), 2); ++i) {
-    const uint8_t folded = Folded(fragment[i]);
+  if (fragment.empty()) return scan;
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t folded = Folded(i == 0 ? fragment.front() : fragment.back());
     scan.capital[i].fill(folded);
     scan.small[i].fill(folded >= 'A' && folded <= 'Z' ? static_cast<uint8_t>(folded + 0x20)
                                                       : folded);
@@ -37,31 +39,30 @@ FragmentScan ScanFor(std::string_view fragment) {
 
 namespace {
 
-// Bit i set where byte i of the name's 25 bytes (its length aside) is the fragment's
-// first byte in either case and, where the fragment is longer, byte i + 1 its second:
-// where the fragment may start. Bits above last, the last place it can start, may be set
-// too, but none above 23 for two bytes or 24 for one.
+// Bit i set where byte i of the name is the fragment's first byte in either case and,
+// where the fragment is longer, byte i + length - 1 its last: where the fragment may
+// start. Bits above last, the last place it can start, may be set too.
 [[gnu::always_inline]] inline uint32_t PlacesToLook(const NameText& name, const FragmentScan& scan,
                                                     size_t last) {
-  static_assert(sizeof name.bytes == 25);
-  const char* const bytes = name.bytes.data();
+  // The name with zeros after it, so that every load below stays inside: a fragment that
+  // can start past 15 is at most 9 bytes long, so no load reaches past byte 40.
+  std::array<char, 48> bytes{};
+  std::memcpy(bytes.data(), name.bytes.data(), sizeof name.bytes);
+  const size_t toLast = scan.fragment.size() - 1;
 #if defined(__SSE2__)
-  // Every load stays inside the name: bytes 0 to 15, and 9 to 24 where a start may lie
-  // past 15, for one byte; for two, 0 to 15 beside 1 to 16, and 8 to 23 beside 9 to 24.
   const auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
-  const auto either = [&](const char* at, int i) {
-    const __m128i here = load(at);
+  const auto either = [&](size_t at, int i) {
+    const __m128i here = load(bytes.data() + at);
     return _mm_or_si128(_mm_cmpeq_epi8(here, load(scan.capital[i].data())),
                         _mm_cmpeq_epi8(here, load(scan.small[i].data())));
   };
-  const auto mask = [](__m128i places) { return static_cast<uint32_t>(_mm_movemask_epi8(places)); };
-  if (scan.fragment.size() == 1) {
-    const uint32_t low = mask(either(bytes, 0));
-    return last <= 15 ? low : low | mask(either(bytes + 9, 0)) << 9;
-  }
-  const uint32_t low = mask(_mm_and_si128(either(bytes, 0), either(bytes + 1, 1)));
-  if (last <= 15) return low;
-  return low | mask(_mm_and_si128(either(bytes + 8, 0), either(bytes + 9, 1))) << 8;
+  const auto places = [&](size_t from) {
+    __m128i found = either(from, 0);
+    if (toLast > 0) found = _mm_and_si128(found, either(from + toLast, 1));
+    return static_cast<uint32_t>(_mm_movemask_epi8(found));
+  };
+  const uint32_t low = places(0);
+  return last <= 15 ? low : low | places(16) << 16;
 #else
   const auto either = [&](size_t at, int i) {
     const auto byte = static_cast<uint8_t>(bytes[at]);
@@ -69,9 +70,7 @@ namespace {
   };
   uint32_t places = 0;
   for (size_t at = 0; at <= last; ++at) {
-    if (either(at, 0) && (scan.fragment.size() == 1 || either(at + 1, 1))) {
-      places |= uint32_t{1} << at;
-    }
+    if (either(at, 0) && either(at + toLast, 1)) places |= uint32_t{1} << at;
   }
   return places;
 #endif

@@ -11,13 +11,14 @@
 namespace areaedit {
 
 // A fragment made ready for testing many names: a name is passed over where its first
-// two bytes, in either case, never stand side by side, which costs a few vector compares
-// of the whole name. Written by hand: memchr and memmem know no case, strcasestr stops at
-// a zero byte (a name may hold one), and a name is at most 25 bytes.
+// and last bytes, in either case, never stand as far apart as they do in the fragment,
+// which costs a few vector compares of the whole name. Written by hand: memchr and
+// memmem know no case, strcasestr stops at a zero byte (a name may hold one), and a name
+// is at most 25 bytes.
 struct FragmentScan {
   std::string_view fragment;  // the caller keeps it while the scan is used
-  // Its first two bytes folded, and as small letters (as they are where no letter),
-  // each in all 16 bytes.
+  // Its first and its last byte folded, and as small letters (as they are where no
+  // letter), each in all 16 bytes.
   std::array<std::array<uint8_t, 16>, 2> capital{};
   std::array<std::array<uint8_t, 16>, 2> small{};
 };

@@ -92,19 +92,19 @@ bool InTree(const EntryTable& table, EntryIndex entry) {
   return false;
 }
 
-// The near search: a walk in the tree's order from `after` through groups already in
-// listing order. For each level from the MainDirectory down, the directory whose
-// children the walk goes through and the position reached in them.
+// The near search: a walk in the tree's order from `after`, through groups already in
+// listing order, that gives up after kNearSteps steps, a step being an entry walked to
+// or a climb to a parent. It stands on child `at` of directory's group (-1: before the
+// first) and finds a parent's place again when it climbs, so that a start deep in the
+// tree costs only the climbs it makes.
+constexpr int kNearSteps = 128;
+
 struct NearWalk {
-  struct Level {
-    EntryIndex directory;
-    int16_t at;  // -1 before the first
-  };
-  std::array<Level, kSlotCount + 1> levels;  // a branch is at most 1000 deep
-  int depth = 0;
+  EntryIndex directory = MainDirectory;
+  int at = -1;
+  int stepsLeft = kNearSteps;
 };
 
-constexpr int kNearSteps = 128;
 constexpr EntryIndex kNotNear = -1;
 
 // The children of directory where they are in listing order without sorting.
@@ -112,65 +112,51 @@ bool InOrder(const SortedChildren& sorted, EntryIndex directory) {
   return sorted.Sorted[directory] || sorted.First[directory + 1] - sorted.First[directory] < 2;
 }
 
-EntryIndex WalkedTo(const SortedChildren& sorted, const NearWalk& walk) {
-  const NearWalk::Level& level = walk.levels[walk.depth - 1];
-  return GroupedChildrenOf(sorted, level.directory)[level.at];
-}
-
-// The walk standing on entry, which must be InTree; false where a group on its way down
-// is not in order.
+// The walk standing on entry, which is in the tree; false where its group is not in order.
 bool WalkTo(NearWalk& walk, const EntryTable& table, const SortedChildren& sorted,
             EntryIndex entry) {
-  walk.depth = 0;
-  for (EntryIndex e = entry; e != MainDirectory; e = table[e].Parent) ++walk.depth;
-  int level = walk.depth;
-  for (EntryIndex e = entry; e != MainDirectory; e = table[e].Parent) {
-    const EntryIndex parent = table[e].Parent;
-    if (!InOrder(sorted, parent)) return false;
-    const std::span<const EntryIndex> children = GroupedChildrenOf(sorted, parent);
-    const auto at = std::find(children.begin(), children.end(), e) - children.begin();
-    walk.levels[--level] = {parent, static_cast<int16_t>(at)};
-  }
+  walk.directory = table[entry].Parent;
+  if (!InOrder(sorted, walk.directory)) return false;
+  const std::span<const EntryIndex> group = GroupedChildrenOf(sorted, walk.directory);
+  walk.at = static_cast<int>(std::find(group.begin(), group.end(), entry) - group.begin());
   return true;
 }
 
 // To the next entry in the order: the children of the one walked to first, then its
-// next sibling or that of the nearest parent that has one. False past the last, or
-// where the next children are not in order.
-bool Advance(NearWalk& walk, const SortedChildren& sorted) {
-  if (walk.levels[walk.depth - 1].at >= 0) {
-    const EntryIndex entry = WalkedTo(sorted, walk);
+// next sibling or that of the nearest parent that has one. False past the last, where
+// the next group is not in order, or when the steps run out.
+bool Advance(NearWalk& walk, const EntryTable& table, const SortedChildren& sorted) {
+  if (--walk.stepsLeft < 0) return false;
+  if (walk.at >= 0) {
+    const EntryIndex entry = GroupedChildrenOf(sorted, walk.directory)[walk.at];
     if (!GroupedChildrenOf(sorted, entry).empty()) {
       if (!InOrder(sorted, entry)) return false;
-      walk.levels[walk.depth++] = {entry, 0};
+      walk.directory = entry;
+      walk.at = 0;
       return true;
     }
   }
-  for (; walk.depth > 0; --walk.depth) {
-    NearWalk::Level& level = walk.levels[walk.depth - 1];
-    if (++level.at < static_cast<int>(GroupedChildrenOf(sorted, level.directory).size())) {
-      return true;
-    }
+  while (++walk.at >= static_cast<int>(GroupedChildrenOf(sorted, walk.directory).size())) {
+    if (walk.directory == MainDirectory || --walk.stepsLeft < 0) return false;
+    if (!WalkTo(walk, table, sorted, walk.directory)) return false;
   }
-  return false;
+  return true;
 }
 
-// The first match within kNearSteps entries of `after` (of the first where `after` is
-// not in the order), short of the end of the order and of any group not in order;
-// kNotNear where there is none. A find whose match is near costs a few dozen tests and
-// no pass over the table.
+// The first match within kNearSteps steps of `after` (of the first where `after` is not
+// in the order), short of the end of the order and of any group not in order; kNotNear
+// where there is none. A find whose match is near costs a few dozen tests and no pass
+// over the table.
 EntryIndex FindNear(const EntryTable& table, const SortedChildren& sorted, EntryIndex after,
-                    const FindPattern& pattern, const FragmentScan& scan) {
+                    bool afterInTree, const FindPattern& pattern, const FragmentScan& scan) {
   NearWalk walk;
-  if (InTree(table, after)) {
+  if (afterInTree) {
     if (!WalkTo(walk, table, sorted, after)) return kNotNear;
-  } else {
-    if (!InOrder(sorted, MainDirectory)) return kNotNear;
-    walk.levels[0] = {MainDirectory, -1};
-    walk.depth = 1;
+  } else if (!InOrder(sorted, MainDirectory)) {
+    return kNotNear;
   }
-  for (int step = 0; step < kNearSteps && Advance(walk, sorted); ++step) {
-    const EntryIndex entry = WalkedTo(sorted, walk);
+  while (Advance(walk, table, sorted)) {
+    const EntryIndex entry = GroupedChildrenOf(sorted, walk.directory)[walk.at];
     if (MatchesScanned(table[entry], pattern, scan)) return entry;
   }
   return kNotNear;
@@ -184,6 +170,8 @@ constexpr uint8_t kLeads = 2;
 
 struct FindMarks {
   std::array<uint8_t, kSlotCount + 1> of{};
+  int matchesInTree = 0;
+  EntryIndex lastInTree = 0;  // the last of them in slot order
 };
 
 void MarkMatches(const EntryTable& table, const FindPattern& pattern, const FragmentScan& scan,
@@ -228,7 +216,10 @@ void MarkLeads(const EntryTable& table, FindMarks& marks) {
       reach[walked[i]] = settled;
       if (settled == kInTree) marks.of[walked[i]] |= kLeads;
     }
-    if (settled == kInTree) marks.of[MainDirectory] |= kLeads;
+    if (settled != kInTree) continue;
+    marks.of[MainDirectory] |= kLeads;
+    ++marks.matchesInTree;
+    marks.lastInTree = static_cast<EntryIndex>(match);
   }
 }
 
@@ -329,13 +320,14 @@ EntryIndex FindInTreeAfter(const EntryTable& table, SortedChildren& sorted, Entr
   // matches nothing, or only far round the tree, costs one pass over the table and sorts
   // nothing.
   const FragmentScan scan = ScanFor(pattern.Fragment.View());
-  const EntryIndex near = FindNear(table, sorted, after, pattern, scan);
+  const bool afterInTree = InTree(table, after);
+  const EntryIndex near = FindNear(table, sorted, after, afterInTree, pattern, scan);
   if (near != kNotNear) return near;
   FindContext find{table, sorted, {}};
   MarkMatches(table, pattern, scan, find.marks);
   MarkLeads(table, find.marks);
-  if (!Leads(find, MainDirectory)) return 0;
-  if (InTree(table, after)) {
+  if (find.marks.matchesInTree <= 1) return find.marks.lastInTree;  // the only one, or 0
+  if (afterInTree) {
     // In the order, after `after` come its own branch, then the rest of each group on
     // its way up, the deepest first.
     EntryIndex from = 0;
