@@ -183,10 +183,11 @@ TEST(FindAfter, StartsAfterTheGivenEntryWrapsRoundAndEndsWithIt) {
 // finds in the whole tree's order, from every start (the MainDirectory, entries in the
 // tree, free slots, entries in a Parent loop or below a free slot), in random tables:
 // small ones whose names are often alike but for case, so that the exchange sort's order
-// of equal keys decides, and big ones of up to 1000 slots in wide groups of names mostly
-// unlike. The patterns match everything, many, one entry (in the tree or not) or nothing;
-// groups are left unsorted, some sorted beforehand, and every group the find sorted is
-// in listing order after it.
+// of equal keys decides, big ones of up to 1000 slots in wide groups of names mostly
+// unlike, and deep ones whose slots mostly hang below the one before, in branches
+// hundreds deep. The patterns match everything, many, one or two entries (in the tree or
+// not) or nothing; groups are left unsorted, some sorted beforehand, and every group the
+// find sorted is in listing order after it.
 TEST(FindInTreeAfter, FindsWhatFindAfterFindsInTheWholeOrder) {
   std::mt19937 random(2512);
   const char* const alike[] = {"games", "Games", "GAMES", "tools", "Tools 2", "", "misc"};
@@ -196,13 +197,15 @@ TEST(FindInTreeAfter, FindsWhatFindAfterFindsInTheWholeOrder) {
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     const bool big = round % 3 == 2;
+    const bool deep = round % 3 == 1 && round % 2 == 0;
     const int used =
-        big ? 200 + static_cast<int>(random() % 801) : 1 + static_cast<int>(random() % 120);
+        big || deep ? 200 + static_cast<int>(random() % 801) : 1 + static_cast<int>(random() % 120);
     const int parents = big ? 30 : used;  // few parents make wide groups
     EntryTable table{};
     for (int slot = 1; slot <= used; ++slot) {
-      const int kind = static_cast<int>(random() % 10);
-      const EntryIndex parent = kind == 0   ? EntryIndex(used + 5)  // a free slot
+      const int kind = deep && random() % 64 != 0 ? 10 : static_cast<int>(random() % 10);
+      const EntryIndex parent = kind == 10  ? EntryIndex(slot - 1)
+                                : kind == 0 ? EntryIndex(used + 5)  // a free slot
                                 : kind == 1 ? EntryIndex(-3)
                                 : kind < 5  ? MainDirectory
                                             : EntryIndex(1 + random() % parents);  // loops too
@@ -223,7 +226,7 @@ TEST(FindInTreeAfter, FindsWhatFindAfterFindsInTheWholeOrder) {
     }
     for (const FindPattern& pattern : patterns) {
       for (int after = 0; after <= used + 6;
-           after += big ? 1 + static_cast<int>(random() % 12) : 1) {
+           after += big || deep ? 1 + static_cast<int>(random() % 12) : 1) {
         ASSERT_EQ(FindInTreeAfter(table, sorted, EntryIndex(after), pattern),
                   FindAfter(table, order, EntryIndex(after), pattern))
             << "after " << after << " finding '" << pattern.Fragment.View() << "'";
