@@ -1,6 +1,7 @@
 // areaedit: the full-screen editor of the download area's directory structure, in
 // "vaskfile.dat" in the current folder unless the command line names another file.
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -17,11 +18,18 @@
 
 namespace {
 
+// Writes what the program has to say and ends it with code, or, where standard output
+// does not take it all (a full disk under --svg > screen.svg), says so and ends with
+// the run-time error's number instead: a cut-off picture must not look like success.
 // Standard output first, as a program that writes both would have flushed it first.
-void WriteOut(const std::string& out, const std::string& err) {
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+int WriteOutAndEnd(const std::string& out, const std::string& err, int code) {
+  const bool written =
+      std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+  const int failure = errno;
   std::fwrite(err.data(), 1, err.size(), stderr);
+  if (written) return code;
+  std::fputs("areaedit: standard output could not be written\n", stderr);
+  return failure == ENOSPC ? areaedit::error::DiskFull : areaedit::error::WriteFault;
 }
 
 }  // namespace
@@ -32,15 +40,11 @@ int main(int argc, char** argv) {
   // The whole command line is read before the terminal is touched.
   std::string out, err;
   const areaedit::CommandLine command = areaedit::ReadCommandLine(argc, argv, out, err);
-  if (!command.RunEditor) {
-    WriteOut(out, err);
-    return command.ExitCode;
-  }
+  if (!command.RunEditor) return WriteOutAndEnd(out, err, command.ExitCode);
   if (command.Picture) {
     const int code =
         areaedit::WriteFirstScreenSvg({command.Options.Path, command.PictureDirectory}, out, err);
-    WriteOut(out, err);
-    return code;
+    return WriteOutAndEnd(out, err, code);
   }
   // So is a terminal that cannot show the picture, before anything is claimed.
   const std::string cannotDraw = areaedit::WhyTerminalCannotDraw(areaedit::EnvironmentOfProcess());

@@ -1,7 +1,10 @@
 // The real editor started with each kind of command line: refusals before the terminal
 // is touched, another file by PATH, read-only mode, and the lines after a stop that say
 // what to do.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -91,6 +94,38 @@ TEST_F(CommandLineRun, EndsBeforeTheTerminalIsTouched) {
     EXPECT_EQ(editor.ModeDifference(), "");
   }
   EXPECT_EQ(FolderSnapshot(folder_), before);
+}
+
+// What the editor writes on standard output (--help, --version, --svg) that a full disk
+// does not take ends with the run-time error's number and a line that says so, never
+// with success.
+TEST_F(CommandLineRun, StandardOutputThatCannotBeWrittenIsNoSuccess) {
+  for (const char* option : {"--help", "--version", "--svg"}) {
+    SCOPED_TRACE(option);
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (chdir(folder_.c_str()) != 0 || full < 0 || dup2(full, STDOUT_FILENO) < 0 ||
+          dup2(errors[1], STDERR_FILENO) < 0) {
+        _exit(126);
+      }
+      execl(AREAEDIT_BINARY, AREAEDIT_BINARY, option, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(errors[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, static_cast<size_t>(got));
+    }
+    close(errors[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == error::DiskFull) << status;
+    EXPECT_EQ(said, "areaedit: standard output could not be written\n");
+  }
 }
 
 // Started as before, by a folder or by a file under another name: the same screen
