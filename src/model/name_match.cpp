@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -86,6 +87,9 @@ bool FoldedEqual(const char* text, std::string_view fragment) {
 // Inlined into the table's loop, where the scan's vectors stay in registers.
 [[gnu::always_inline]] inline bool Holds(const NameText& name, const FragmentScan& scan) {
   const std::string_view fragment = scan.fragment;
+  // FixedText keeps its length within its 25 bytes, as every View of a name relies on;
+  // the shifts below rely on it too.
+  assert(name.Length() <= kNameLength);
   const size_t length = static_cast<size_t>(name.Length());
   if (fragment.size() > length) return false;
   if (fragment.empty()) return true;
