@@ -332,7 +332,9 @@ EntryIndex FindInTreeAfter(const EntryTable& table, SortedChildren& sorted, Entr
     // its way up, the deepest first.
     EntryIndex from = 0;
     for (EntryIndex parent = after;; from = parent, parent = table[parent].Parent) {
-      const EntryIndex next = NextLeading(find, parent, from);
+      // A group whose only child is the one climbed from has nothing after it.
+      const bool onlyFrom = from != 0 && sorted.First[parent + 1] - sorted.First[parent] == 1;
+      const EntryIndex next = onlyFrom ? 0 : NextLeading(find, parent, from);
       if (next != 0) return FirstMatchFrom(find, next);
       if (parent == MainDirectory) break;
     }
