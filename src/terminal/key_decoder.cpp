@@ -340,6 +340,11 @@ size_t SkipDiscarded(KeyDecoder& decoder, std::string_view held, size_t at) {
 
 }  // namespace
 
+bool IsDecodersOwnSequence(std::string_view bytes) {
+  return bytes == kPasteBegin || bytes == kPasteEnd || bytes == kStatusReady ||
+         bytes == kStatusFault;
+}
+
 void FeedKeys(KeyDecoder& decoder, std::string_view bytes, std::vector<Key>& keys) {
   decoder.Held.append(bytes);
   const std::string_view held = decoder.Held;

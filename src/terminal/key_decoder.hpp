@@ -62,6 +62,11 @@ struct KeyDecoder {
   bool EscAside = false;
 };
 
+// Whether bytes are a sequence the decoder reads as no key: a paste's marks or an answer
+// to a status request. A terminal description that names one for a key must not have
+// it taken.
+bool IsDecodersOwnSequence(std::string_view bytes);
+
 // Decodes bytes after what the decoder holds and appends the keys they complete to
 // keys. Typed characters become their code page 437 byte (other characters are
 // dropped), Backspace 8, Enter 13, Ctrl-C the Break key; an unknown sequence is

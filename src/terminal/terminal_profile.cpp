@@ -199,7 +199,9 @@ std::string WhyTerminalCannotDraw(const TerminalEnvironment& environment) {
 std::vector<KeySequence> KeysThatStandAlone(std::vector<KeySequence> keys) {
   std::vector<KeySequence> kept;
   for (const KeySequence& key : keys) {
-    if (!BeginsLongerSequences(key.Bytes, keys)) kept.push_back(key);
+    if (!BeginsLongerSequences(key.Bytes, keys) && !IsDecodersOwnSequence(key.Bytes)) {
+      kept.push_back(key);
+    }
   }
   return kept;
 }

@@ -45,7 +45,9 @@ struct TerminalProfile {
 // description gives as "ESC [" (a damaged or crafted entry) would be matched at once,
 // cutting every cursor key short and leaving its last byte to act as a letter command
 // (Left, "ESC [ D", as that key and then D). Dropped too: "ESC O" alone, a control
-// sequence without its final byte, the start of another described key.
+// sequence without its final byte, the start of another described key, and the
+// sequences the decoder keeps for itself (a status answer as Down would move the
+// highlight on its own).
 std::vector<KeySequence> KeysThatStandAlone(std::vector<KeySequence> keys);
 
 // A terminal type the database does not know gets the common ANSI sequences and 16

@@ -131,7 +131,9 @@ TEST(TerminalProfile, DescribedKeysThatBeginLongerSequencesAreLeftOut) {
                           {"\x1b[1;", f5},
                           {"\x1b[[A", f1},  // the Linux console's F1
                           {"\x1b[[", f5},   // the start of the key above
-                          {"\x1bX", f5}});
+                          {"\x1bX", f5},
+                          {"\x1b[0n", f1},      // the terminal's answer to a status request
+                          {"\x1b[201~", f1}});  // a paste's end
   std::vector<std::string> bytes;
   for (const KeySequence& key : kept) bytes.push_back(key.Bytes);
   EXPECT_EQ(bytes, (std::vector<std::string>{"\x1b[15~", "\x1bOP", "\x1b[[A", "\x1bX"}));
