@@ -29,17 +29,8 @@ constexpr std::string_view kDown = "\x1b[B";
 
 // Seconds from the burst's first byte to the editor's end; negative when it failed.
 double RunOnce(const char* binary, const std::filesystem::path& folder) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    execl(binary, binary, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = areaedit::probe::StartEditor(binary, folder, master);
   std::string burst;
   while (burst.size() + kDown.size() <= kBurstBytes) burst += kDown;
   burst += '\x03';
@@ -98,12 +89,9 @@ double RunOnce(const char* binary, const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s AREAEDIT_BINARY [RUNS]\n", argv[0]);
-    return 2;
-  }
-  const std::string binary = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  std::string binary;
+  int runs = 0;
+  if (!areaedit::probe::ReadBinaryAndRuns(argc, argv, 5, binary, runs)) return 2;
   for (const bool flat : {false, true}) {
     const std::vector<uint8_t> structure = areaedit::probe::FullStructure(flat);
     std::vector<double> times;

@@ -109,21 +109,10 @@ struct Options {
 };
 
 int Run(const char* binary, const std::filesystem::path& folder, const Options& options) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   Probe probe;
   probe.answers = options.answers;
   probe.answerDelay = options.answerDelay;
-  const pid_t child = forkpty(&probe.master, nullptr, nullptr, &size);
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("COLORTERM", "truecolor", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    execl(binary, binary, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = areaedit::probe::StartEditor(binary, folder, probe.master);
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(25, 80), vterm_free);
   probe.vt = vt.get();
   vterm_set_utf8(vt.get(), 1);

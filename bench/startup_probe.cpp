@@ -30,19 +30,9 @@ struct RunResult {
 };
 
 RunResult RunOnce(const char* binary, const std::filesystem::path& folder) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
   int master = -1;
   const auto start = std::chrono::steady_clock::now();
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("COLORTERM", "truecolor", 1);
-    execl(binary, binary, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = areaedit::probe::StartEditor(binary, folder, master);
   RunResult result;
   std::string seen;
   char buffer[65536];
@@ -70,13 +60,9 @@ RunResult RunOnce(const char* binary, const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s AREAEDIT_BINARY [RUNS]\n", argv[0]);
-    return 2;
-  }
-  // The editor starts in the scratch folder, so a relative path would no longer lead to it.
-  const std::string binary = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  std::string binary;
+  int runs = 0;
+  if (!areaedit::probe::ReadBinaryAndRuns(argc, argv, 20, binary, runs)) return 2;
   const std::vector<uint8_t> structure = areaedit::probe::FullStructure();
   std::vector<double> times;
   long peak = 0;
@@ -95,6 +81,6 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   std::printf("start-up to first frame: median %.2f ms, best %.2f ms, worst %.2f ms (%d runs)\n",
               times[times.size() / 2], times.front(), times.back(), runs);
-  std::printf("peak resident memory: %.1f MB\n", static_cast<double>(peak) / 1024.0);
+  std::printf("peak resident memory: %.1f MB (%ld KB)\n", static_cast<double>(peak) / 1024.0, peak);
   return 0;
 }
