@@ -62,13 +62,17 @@ double RunOnce(const char* binary, const std::filesystem::path& folder) {
       seen.erase(0, seen.size() > kKept ? seen.size() - kKept : 0);
     } else if ((pending.revents & POLLOUT) && !answers.empty() && sent % kDown.size() == 0) {
       const ssize_t put = write(master, answers.data(), answers.size());
-      if (put > 0) answers.erase(0, static_cast<size_t>(put));
+      if (put < 0) break;  // the editor has ended
+      answers.erase(0, static_cast<size_t>(put));
     } else if (pending.revents & POLLOUT) {
-      // An answer goes between two keys, never into one, as a terminal sends it.
-      const size_t upTo = answers.empty() ? 4096 : kDown.size() - sent % kDown.size();
+      // Whole keys at a time, and an answer between two keys, never inside one, as a
+      // terminal sends them: a key split between writes could wait on a loaded
+      // machine past the Esc wait, and its Esc would be the Esc key (save and leave).
+      const size_t upTo = answers.empty() ? 4095 : kDown.size() - sent % kDown.size();
       const ssize_t put =
           write(master, burst.data() + sent, std::min<size_t>(upTo, burst.size() - sent));
-      if (put > 0) sent += static_cast<size_t>(put);
+      if (put < 0) break;
+      sent += static_cast<size_t>(put);
     } else {
       break;
     }
