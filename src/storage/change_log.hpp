@@ -59,6 +59,10 @@ std::string ChangeLogPath(const HistoryFolder& history);
 [[nodiscard]] std::string AppendRecord(const HistoryFolder& history,
                                        const nlohmann::ordered_json& record);
 
+// Why what stands under the log's name, which open refused with errno code, is not
+// used, after the log's path: the writer's and the reader's words alike.
+std::string ChangeLogRefusal(int code, const char* doing);
+
 // A field of a record read back from the log, which whoever may write the history
 // folder can have written: the value, or null where value is no object or has no
 // such field. Never throws, whatever the log holds.
