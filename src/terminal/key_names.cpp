@@ -11,39 +11,25 @@ Key Extended(uint8_t scanCode) {
 // Keys named by the final letter of "ESC [ ... X" or "ESC O X"; the parameters of a
 // modifier (Shift, Ctrl, Alt) are ignored, as the PC gives Shift-Up as Up. Lower-case
 // a to d are rxvt's shifted and controlled arrows.
+struct LetterNamedKey {
+  uint8_t letter;
+  uint8_t scanCode;
+};
+constexpr LetterNamedKey kLetterKeys[] = {
+    {'A', scan::Up},       {'a', scan::Up},       {'B', scan::Down},     {'b', scan::Down},
+    {'C', scan::Right},    {'c', scan::Right},    {'D', scan::Left},     {'d', scan::Left},
+    {'H', scan::Home},     {'F', scan::End},      {'P', FunctionKey(1)}, {'Q', FunctionKey(2)},
+    {'R', FunctionKey(3)}, {'S', FunctionKey(4)},
+};
+
 bool LetterKey(uint8_t final, Key& key) {
-  switch (final) {
-    case 'A':
-    case 'a':
-      key = Extended(scan::Up);
+  for (const LetterNamedKey& entry : kLetterKeys) {
+    if (entry.letter == final) {
+      key = Extended(entry.scanCode);
       return true;
-    case 'B':
-    case 'b':
-      key = Extended(scan::Down);
-      return true;
-    case 'C':
-    case 'c':
-      key = Extended(scan::Right);
-      return true;
-    case 'D':
-    case 'd':
-      key = Extended(scan::Left);
-      return true;
-    case 'H':
-      key = Extended(scan::Home);
-      return true;
-    case 'F':
-      key = Extended(scan::End);
-      return true;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      key = Extended(FunctionKey(final - 'P' + 1));
-      return true;
-    default:
-      return false;
+    }
   }
+  return false;
 }
 
 // "ESC [ n ~": vt220, xterm, the Linux console, tmux/screen, PuTTY and rxvt (which
